@@ -1,0 +1,18 @@
+# Third-party libraries, all from Debian's packages (scripts/setup installs them). The Windows build finds
+# its cross-built copies through CMAKE_PREFIX_PATH set by the mingw presets.
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(Threads REQUIRED)
+if(NOT WIN32)
+  find_package(Freetype REQUIRED)
+  find_package(X11 REQUIRED)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+endif()
+if(QM_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(QM_BUILD_BENCH AND NOT WIN32)
+  find_package(benchmark REQUIRED)
+endif()
