@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "dynamics/SimpleLimit.h"
+
+namespace simple_dynamics {
+namespace {
+
+// The effect's configuration at 44.1 kHz.
+class ConfiguredLimit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    limit.SetSampleRate(44100.0f);
+    limit.SetThresholdDb(-0.5f);
+    limit.SetAttackMs(5.0f);
+    limit.SetReleaseMs(20.0f);
+    limit.ResetState();
+  }
+  SimpleLimit limit;
+};
+
+TEST(SimpleLimit, ConstructedWithUnityThresholdAndOneMillisecondLookAhead) {
+  SimpleLimit limit;
+  EXPECT_EQ(limit.GetLookAhead(), 44);
+  EXPECT_FLOAT_EQ(limit.GetThresholdDb(), 0.0f);
+  EXPECT_FLOAT_EQ(limit.GetThreshold(), 1.0f);
+  EXPECT_FLOAT_EQ(limit.GetEnvelope(), 1.0f);
+  EXPECT_FLOAT_EQ(limit.GetAttackMs(), 1.0f);
+  EXPECT_FLOAT_EQ(limit.GetReleaseMs(), 10.0f);
+  EXPECT_FLOAT_EQ(limit.GetAttackCoefficient(), static_cast<float>(std::pow(0.01, 1.0 / 44.1)));
+  // The release keeps the plain rule until its time is set.
+  EXPECT_FLOAT_EQ(limit.GetReleaseCoefficient(), static_cast<float>(std::exp(-1.0 / 441.0)));
+}
+
+TEST_F(ConfiguredLimit, EffectSettingsGiveThresholdLookAheadAndCoefficients) {
+  EXPECT_NEAR(limit.GetThreshold(), 0.94406f, 1e-5f);
+  EXPECT_EQ(limit.GetLookAhead(), 220);
+  EXPECT_NEAR(limit.GetAttackCoefficient(), 0.979331f, 1e-6f);
+  EXPECT_NEAR(limit.GetReleaseCoefficient(), 0.994792f, 1e-6f);
+  EXPECT_FLOAT_EQ(limit.GetSampleRate(), 44100.0f);
+}
+
+TEST(SimpleLimit, ResetStateMovesTheEnvelopeToTheThreshold) {
+  SimpleLimit limit;
+  limit.SetThresholdDb(-6.0f);
+  EXPECT_FLOAT_EQ(limit.GetEnvelope(), 1.0f);
+  limit.ResetState();
+  EXPECT_FLOAT_EQ(limit.GetEnvelope(), limit.GetThreshold());
+}
+
+TEST_F(ConfiguredLimit, SampleRateChangesCoefficientsButNotTheLookAhead) {
+  const float attackBefore = limit.GetAttackCoefficient();
+  limit.SetSampleRate(96000.0f);
+  EXPECT_EQ(limit.GetLookAhead(), 220);
+  EXPECT_GT(limit.GetAttackCoefficient(), attackBefore);
+  EXPECT_NEAR(limit.GetAttackCoefficient(), std::pow(0.01, 1.0 / 480.0), 1e-6);
+}
+
+TEST_F(ConfiguredLimit, QuietSignalPassesUnchangedAfterTheLookAhead) {
+  std::vector<float> left(1000), right(1000);
+  for (int i = 0; i < 1000; ++i) {
+    left[i] = 0.9f * std::sin(0.05f * static_cast<float>(i));
+    right[i] = -0.5f * std::cos(0.03f * static_cast<float>(i));
+  }
+  for (int i = 0; i < 1000; ++i) {
+    float l = left[i], r = right[i];
+    limit.Process(l, r);
+    if (i < 220) {
+      EXPECT_EQ(l, 0.0f);
+      EXPECT_EQ(r, 0.0f);
+    } else {
+      ASSERT_EQ(l, left[i - 220]) << i;
+      ASSERT_EQ(r, right[i - 220]) << i;
+    }
+  }
+}
+
+TEST_F(ConfiguredLimit, SingleFullScaleImpulseLeavesSlightlyAboveTheThreshold) {
+  std::vector<float> out;
+  for (int i = 0; i < 400; ++i) {
+    float l = i == 0 ? 1.0f : 0.0f, r = 0.0f;
+    limit.Process(l, r);
+    out.push_back(l);
+  }
+  EXPECT_NEAR(out[220], 0.9449f, 5e-5f);
+  for (int i = 0; i < 400; ++i) {
+    if (i != 220) {
+      EXPECT_EQ(out[i], 0.0f) << i;
+    }
+  }
+}
+
+TEST_F(ConfiguredLimit, LoudStepSettlesAtTheThresholdWithOneGainForBothChannels) {
+  float maxLeft = 0.0f, lastLeft = 0.0f;
+  for (int i = 0; i < 3000; ++i) {
+    float l = 2.0f, r = 0.5f;
+    limit.Process(l, r);
+    if (i >= 220) {
+      maxLeft = std::max(maxLeft, l);
+      lastLeft = l;
+      ASSERT_FLOAT_EQ(r, l / 4.0f) << i;
+    }
+  }
+  // The attack reaches 1 % of the step within the look-ahead, so the first delayed peak overshoots by
+  // about half a percent, and the output then settles at the threshold.
+  EXPECT_LE(maxLeft, limit.GetThreshold() * 1.01f);
+  EXPECT_NEAR(lastLeft, limit.GetThreshold(), 1e-5f);
+}
+
+TEST_F(ConfiguredLimit, BlockProcessingMatchesFrameByFrame) {
+  SimpleLimit reference;
+  reference.SetSampleRate(44100.0f);
+  reference.SetThresholdDb(-0.5f);
+  reference.SetAttackMs(5.0f);
+  reference.SetReleaseMs(20.0f);
+  reference.ResetState();
+
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> dist(-2.0f, 2.0f);
+  std::vector<float> left(5000), right(5000);
+  for (int i = 0; i < 5000; ++i) {
+    const float burst = (i / 700) % 2 ? 1.0f : 0.1f;
+    left[i] = dist(rng) * burst;
+    right[i] = dist(rng) * burst;
+  }
+  std::vector<float> blockLeft = left, blockRight = right;
+  for (int start = 0; start < 5000; start += 512) {
+    limit.ProcessBlock(blockLeft.data() + start, blockRight.data() + start, std::min(512, 5000 - start));
+  }
+  for (int i = 0; i < 5000; ++i) {
+    reference.Process(left[i], right[i]);
+    ASSERT_EQ(left[i], blockLeft[i]) << i;
+    ASSERT_EQ(right[i], blockRight[i]) << i;
+  }
+}
+
+using SimpleLimitDeathTest = ::testing::Test;
+
+TEST_F(SimpleLimitDeathTest, LookAheadBeyondTheDelayLinesStops) {
+  SimpleLimit limit;
+  EXPECT_DEATH(limit.SetAttackMs(50.0f), "samp < BUFFER_SIZE.*dynamics/SimpleLimit");
+  EXPECT_DEATH(limit.SetReleaseMs(0.0f), "ms > 0\\.0.*dynamics/SimpleEnvelope");
+  EXPECT_DEATH(limit.SetSampleRate(0.0f), "sampleRate > 0\\.0.*dynamics/SimpleEnvelope");
+}
+
+}  // namespace
+}  // namespace simple_dynamics
