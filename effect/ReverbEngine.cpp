@@ -1,0 +1,448 @@
+#include "effect/ReverbEngine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr float kSizeMultipliers[ReverbEngine::kNumSizeTypes] = {
+    0.005f, 0.01f, 0.02f, 0.03f, 0.04f,  // COMBS 1..5
+    0.05f,  0.06f,                       // PLATE 1, 2
+    0.07f,  0.08f,                       // SPRING 1, 2
+    0.09f,  0.1f,                        // ROOM 1, 2
+    0.3f,   0.5f,                        // HALL 1, 2
+    0.7f,   0.9f,                        // CANYON 1, 2
+    2.0f,                                // ECHOES 1
+    4.0f,   6.0f,  8.0f,  10.0f,         // DELAYS 1..4
+};
+
+// The spread delay's longest offset keeps its ring inside the fixed spread storage.
+constexpr int kMaxSpreadOffset = 9900;
+
+void ZeroFloats(float* data, int count) {
+  if (count > 0) std::memset(data, 0, sizeof(float) * static_cast<size_t>(count));
+}
+
+}  // namespace
+
+float ReverbEngine::SizeMultiplier(int index) {
+  if (index < 0 || index >= kNumSizeTypes) return kSizeMultipliers[0];
+  return kSizeMultipliers[index];
+}
+
+ReverbEngine::ReverbEngine() {
+  std::fill(std::begin(mCombPositions), std::end(mCombPositions), 0.5f);
+}
+
+void ReverbEngine::Initialise(float sampleRate, float maxCombSeconds) {
+  mBassCut.SetSampleRate(sampleRate);
+  mBassCut.SetDamping(1.0f);
+  mBassCut.SetCutoff(static_cast<float>(static_cast<double>(sampleRate * 0.25f) * 0.015));
+
+  mCombMax = static_cast<int>(static_cast<float>(static_cast<int>(sampleRate)) * maxCombSeconds);
+  mPreMax = mCombMax / 10;
+  mAllpassMax = mCombMax / 40;
+
+  mGateDetector.SetLimit(1000);
+  std::fill(std::begin(mCombPositions), std::end(mCombPositions), 0.5f);
+  mRightAllpassOffset = 0.001f;
+
+  for (int i = 0; i < kNumCombs; ++i) {
+    mCombStorage[i].assign(static_cast<size_t>(mCombMax), 0.0f);
+    mCombs[i].storage = mCombStorage[i].data();
+    mCombs[i].length = 0;
+  }
+  mPreDelayStorage.assign(static_cast<size_t>(mCombMax), 0.0f);
+  mPreDelay.storage = mPreDelayStorage.data();
+  mPreDelay.length = mPreMax;
+  for (int k = 0; k < kNumAllpasses; ++k) {
+    mLeftAllpassStorage[k].assign(static_cast<size_t>(mAllpassMax), 0.0f);
+    mRightAllpassStorage[k].assign(static_cast<size_t>(mAllpassMax), 0.0f);
+    mLeftAllpasses[k].storage = mLeftAllpassStorage[k].data();
+    mRightAllpasses[k].storage = mRightAllpassStorage[k].data();
+    mLeftAllpasses[k].length = 0;
+    mRightAllpasses[k].length = 0;
+    mLeftAllpasses[k].feedback = 0.5f;
+    mRightAllpasses[k].feedback = 0.5f;
+  }
+
+  mRoomTime = 0.5f;
+  mDamp = 0.2f;
+  for (CombFilter& comb : mCombs) {
+    comb.feedback = mRoomTime;
+    comb.damp1 = mDamp;
+    comb.damp2 = 1.0f - mDamp;
+  }
+
+  mActiveCombs = kNumCombs;
+  mActiveAllpasses = kNumAllpasses;
+  mInputGain = 1.0f;
+  mSpreadLength = 2252;
+  mSpreadWrite = 2248;
+  mSpreadRead = 0;
+  MuteAll();
+}
+
+void ReverbEngine::MuteAll() {
+  MuteCombs();
+  MuteAllpasses();
+  ZeroFloats(mSpread, kSpreadSize);
+}
+
+void ReverbEngine::MuteCombs() {
+  for (CombFilter& comb : mCombs) {
+    if (comb.storage) ZeroFloats(comb.storage, comb.length);
+  }
+}
+
+void ReverbEngine::MuteAllpasses() {
+  for (int k = 0; k < kNumAllpasses; ++k) {
+    if (mLeftAllpasses[k].storage) ZeroFloats(mLeftAllpasses[k].storage, mLeftAllpasses[k].length);
+    if (mRightAllpasses[k].storage) ZeroFloats(mRightAllpasses[k].storage, mRightAllpasses[k].length);
+  }
+}
+
+void ReverbEngine::UpdateCombLength(int i) {
+  const float longest = static_cast<float>(mCombMax - 8);
+  float x = static_cast<float>(mCombMax) * mCombScale * mSizeMultiplier * mCombPositions[i];
+  if (mCombMin > x) {
+    x = mCombMin;
+  } else if (x > longest) {
+    x = longest;
+  }
+  mCombs[i].length = static_cast<int>(x);
+}
+
+void ReverbEngine::UpdateAllCombLengths() {
+  for (int i = 0; i < kNumCombs; ++i) UpdateCombLength(i);
+}
+
+void ReverbEngine::SetCombPosition(float v, int i) {
+  if (i < 0 || i >= kNumCombs) return;
+  mCombPositions[i] = v;
+  UpdateCombLength(i);
+}
+
+void ReverbEngine::SetCombScale(float v) {
+  mCombScale = v;
+  UpdateAllCombLengths();
+}
+
+void ReverbEngine::SetCombMin(float v) {
+  mCombMin = static_cast<float>(static_cast<double>(static_cast<float>(mCombMax) * v) * 0.001);
+  if (mCombMin < 4.0f) mCombMin = 4.0f;
+  UpdateAllCombLengths();
+}
+
+void ReverbEngine::SetSizeType(int index) {
+  mSizeMultiplier = SizeMultiplier(index);
+  UpdateAllCombLengths();
+}
+
+void ReverbEngine::SetAllpassPosition(float v, int k) {
+  if (k < 0 || k >= kNumAllpasses) return;
+  int leftLength = static_cast<int>(static_cast<float>(mAllpassMax) * v);
+  int rightLength = static_cast<int>(static_cast<float>(leftLength) + mRightAllpassOffset);
+  if (leftLength > mAllpassMax) leftLength = mAllpassMax - 8;
+  if (rightLength > mAllpassMax) rightLength = mAllpassMax - 8;
+  // A negative length runs like an empty line (one slot); store it as one so clearing stays in range.
+  leftLength = std::max(leftLength, 0);
+  rightLength = std::max(rightLength, 0);
+  AllpassFilter& left = mLeftAllpasses[k];
+  AllpassFilter& right = mRightAllpasses[k];
+  ZeroFloats(left.storage, left.length);
+  ZeroFloats(right.storage, right.length);
+  left.length = leftLength;
+  right.length = rightLength;
+}
+
+void ReverbEngine::SetRoomTime(float v) {
+  mRoomTime = v;
+  for (CombFilter& comb : mCombs) {
+    comb.feedback = v;
+    comb.damp1 = mDamp;
+    comb.damp2 = 1.0f - mDamp;
+  }
+}
+
+void ReverbEngine::SetDamp(float v) {
+  mDamp = v * 0.4f;
+  for (CombFilter& comb : mCombs) {
+    comb.feedback = mRoomTime;
+    comb.damp1 = mDamp;
+    comb.damp2 = 1.0f - mDamp;
+  }
+}
+
+void ReverbEngine::SetWidth(float v) {
+  int s = static_cast<int>(v * 0.5f * 9000.0f);
+  if (s > kMaxSpreadOffset) s = kMaxSpreadOffset;
+  // A negative width would move the ring's indices outside the storage.
+  if (s < 0) s = 0;
+  s -= s % 4;
+  mSpreadLength = s + 4;
+  mSpreadWrite = s;
+  mSpreadRead = 0;
+}
+
+void ReverbEngine::SetMix(float v) {
+  mDry = 1.0f - v;
+  mWet = v * 1.5f;
+  if (mDry < 0.0001f) mDry = 0.0001f;
+}
+
+void ReverbEngine::SetLevel(float v) {
+  mLevel = v;
+}
+
+void ReverbEngine::SetPreDelay(float v) {
+  float p = static_cast<float>(mPreMax) * v;
+  if (p < 0.0f) {
+    p = 0.0f;
+  } else if (p > static_cast<float>(mPreMax - 8)) {
+    p = static_cast<float>(mPreMax - 8);
+  }
+  mPreDelay.length = static_cast<int>(p);
+}
+
+void ReverbEngine::SetNumCombs(int n) {
+  mActiveCombs = std::min(n, static_cast<int>(kNumCombs));
+}
+
+void ReverbEngine::SetNumAllpasses(int n) {
+  mActiveAllpasses = std::min(n, static_cast<int>(kNumAllpasses));
+  switch (n) {
+    case 0:
+      mInputGain = 1.5f;
+      break;
+    case 1:
+      mInputGain = 0.7f;
+      break;
+    case 2:
+      mInputGain = 0.5f;
+      break;
+    case 3:
+      mInputGain = 0.3f;
+      break;
+    case 4:
+      mInputGain = 0.2f;
+      break;
+    default:
+      break;
+  }
+}
+
+void ReverbEngine::SetEnabled(bool on) {
+  mEnabled = on;
+  MuteAll();
+}
+
+void ReverbEngine::ProcessSample(float& left, float& right) {
+  if (!mEnabled) {
+    left = 0.0f;
+    right = 0.0f;
+    return;
+  }
+  if (mGateMode) {
+    if (mGateDetector.IsTripped()) {
+      if (static_cast<double>(left) > 0.01) {
+        mGateDetector.Clear();
+      } else {
+        return;  // gate closed: the dry input passes
+      }
+    }
+    mGateDetector.Update(left);
+  }
+
+  const float delayed = mPreDelay.Process((left + right) * 0.015f * mInputGain);
+
+  float sum = 0.0f;
+  for (int i = 0; i < mActiveCombs; ++i) sum += mCombs[i].Process(delayed);
+
+  if (mBassCutOn) sum = mBassCut.Process(sum);
+
+  mSpread[mSpreadWrite] = sum;
+  float r = mSpread[mSpreadRead];
+  mSpread[mSpreadRead] = 0.0f;
+  r = sum * 0.5f + r;
+  if (++mSpreadWrite > mSpreadLength) mSpreadWrite = 0;
+  if (++mSpreadRead > mSpreadLength) mSpreadRead = 0;
+
+  float l = sum;
+  for (int k = 0; k < mActiveAllpasses; ++k) {
+    l = mLeftAllpasses[k].Process(l);
+    r = mRightAllpasses[k].Process(r);
+  }
+
+  left = left * mDry;
+  right = right * mDry;
+  left += mWet * l;
+  right += mWet * r;
+  left = left * mLevel;
+  right = right * mLevel;
+}
+
+void ReverbEngine::ProcessBlock(float* left, float* right, int nFrames) {
+  if (nFrames <= 0) return;
+  if (!mEnabled) {
+    ZeroFloats(left, nFrames);
+    ZeroFloats(right, nFrames);
+    return;
+  }
+  if (mGateMode) {
+    // The gate decides per sample whether the reverb runs at all.
+    for (int i = 0; i < nFrames; ++i) ProcessSample(left[i], right[i]);
+    return;
+  }
+  // The comb stage reads a whole chunk from each line before it writes the chunk back, which is exact only
+  // while no line is shorter than the chunk.
+  int chunk = kChunk;
+  for (int i = 0; i < mActiveCombs; ++i) chunk = std::min(chunk, std::max(mCombs[i].length, 1));
+  for (int start = 0; start < nFrames; start += chunk) {
+    ProcessChunk(left + start, right + start, std::min(chunk, nFrames - start));
+  }
+}
+
+namespace {
+
+// Calls body(offset, index, count) for the contiguous runs a line's position walks through over nFrames
+// samples, wrapping at its length exactly as the per-sample code does; returns the final position.
+template <typename Body>
+int ForEachRun(int position, int length, int nFrames, Body&& body) {
+  int done = 0;
+  while (done < nFrames) {
+    // A position at or beyond a shortened length is used once more before it wraps.
+    const int run = position >= length ? 1 : std::min(nFrames - done, length - position);
+    body(done, position, run);
+    position += run;
+    if (position >= length) position = 0;
+    done += run;
+  }
+  return position;
+}
+
+void RunAllpass(AllpassFilter& line, float* chain, int nFrames) {
+  float* const storage = line.storage;
+  const float feedback = line.feedback;
+  line.position = ForEachRun(line.position, line.length, nFrames, [&](int offset, int index, int count) {
+    float* __restrict x = chain + offset;
+    float* __restrict buffer = storage + index;
+    for (int t = 0; t < count; ++t) {
+      const float buffered = buffer[t];
+      buffer[t] = feedback * buffered + x[t];
+      x[t] = buffered - x[t];
+    }
+  });
+}
+
+}  // namespace
+
+template <int NumCombs, bool BassCut>
+void ReverbEngine::RunCombLoops(int nFrames) {
+  // The eight filter-store recursions and the bass cut are independent of each other, so running them in
+  // one loop lets their latencies overlap.
+  float store[NumCombs > 0 ? NumCombs : 1];
+  float damp1[NumCombs > 0 ? NumCombs : 1];
+  for (int i = 0; i < NumCombs; ++i) {
+    store[i] = mCombs[i].filterStore;
+    damp1[i] = mCombs[i].damp1;
+  }
+  BassCutFilter filter = mBassCut;
+  for (int j = 0; j < nFrames; ++j) {
+    for (int i = 0; i < NumCombs; ++i) {
+      store[i] = FlushDenormal(store[i] * damp1[i] + mCombWork[i][j]);
+      mCombWork[i][j] = store[i];
+    }
+    if (BassCut) mSum[j] = filter.Process(mSum[j]);
+  }
+  for (int i = 0; i < NumCombs; ++i) mCombs[i].filterStore = store[i];
+  if (BassCut) mBassCut = filter;
+}
+
+void ReverbEngine::ProcessChunk(float* left, float* right, int nFrames) {
+  const int n = nFrames;
+
+  for (int j = 0; j < n; ++j) mDelayed[j] = mPreDelay.Process((left[j] + right[j]) * 0.015f * mInputGain);
+
+  // Combs, first pass: read the delayed outputs, sum them in comb order, and prepare output * damp2.
+  for (int j = 0; j < n; ++j) mSum[j] = 0.0f;
+  const int activeCombs = std::max(0, mActiveCombs);
+  for (int i = 0; i < activeCombs; ++i) {
+    const CombFilter& comb = mCombs[i];
+    const float damp2 = comb.damp2;
+    float* const work = mCombWork[i];
+    ForEachRun(comb.position, comb.length, n, [&](int offset, int index, int count) {
+      const float* __restrict buffer = comb.storage + index;
+      float* __restrict sum = mSum + offset;
+      float* __restrict damped = work + offset;
+      for (int t = 0; t < count; ++t) {
+        const float output = FlushDenormal(buffer[t]);
+        sum[t] += output;
+        damped[t] = output * damp2;
+      }
+    });
+  }
+
+  // Second pass: the damping recursions (and the bass cut on the finished sum).
+  switch (activeCombs) {
+#define QM_COMB_CASE(count)          \
+  case count:                        \
+    if (mBassCutOn) {                \
+      RunCombLoops<count, true>(n);  \
+    } else {                         \
+      RunCombLoops<count, false>(n); \
+    }                                \
+    break;
+    QM_COMB_CASE(0)
+    QM_COMB_CASE(1)
+    QM_COMB_CASE(2)
+    QM_COMB_CASE(3)
+    QM_COMB_CASE(4)
+    QM_COMB_CASE(5)
+    QM_COMB_CASE(6)
+    QM_COMB_CASE(7)
+    QM_COMB_CASE(8)
+#undef QM_COMB_CASE
+    default:
+      break;
+  }
+
+  // Third pass: write input + filter store * feedback back into every line.
+  for (int i = 0; i < activeCombs; ++i) {
+    CombFilter& comb = mCombs[i];
+    const float feedback = comb.feedback;
+    const float* const work = mCombWork[i];
+    comb.position = ForEachRun(comb.position, comb.length, n, [&](int offset, int index, int count) {
+      float* __restrict buffer = comb.storage + index;
+      const float* __restrict store = work + offset;
+      const float* __restrict input = mDelayed + offset;
+      for (int t = 0; t < count; ++t) buffer[t] = input[t] + store[t] * feedback;
+    });
+  }
+
+  // Spread: the right chain hears half the sum plus the sum delayed by the write-read distance.
+  for (int j = 0; j < n; ++j) {
+    const float sum = mSum[j];
+    mSpread[mSpreadWrite] = sum;
+    const float delayed = mSpread[mSpreadRead];
+    mSpread[mSpreadRead] = 0.0f;
+    mRightChain[j] = sum * 0.5f + delayed;
+    if (++mSpreadWrite > mSpreadLength) mSpreadWrite = 0;
+    if (++mSpreadRead > mSpreadLength) mSpreadRead = 0;
+  }
+
+  for (int k = 0; k < mActiveAllpasses; ++k) {
+    RunAllpass(mLeftAllpasses[k], mSum, n);
+    RunAllpass(mRightAllpasses[k], mRightChain, n);
+  }
+
+  const float dry = mDry, wet = mWet, level = mLevel;
+  for (int j = 0; j < n; ++j) {
+    float l = left[j] * dry;
+    float r = right[j] * dry;
+    l += wet * mSum[j];
+    r += wet * mRightChain[j];
+    left[j] = l * level;
+    right[j] = r * level;
+  }
+}

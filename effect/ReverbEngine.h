@@ -1,0 +1,144 @@
+#pragma once
+
+#include <vector>
+
+#include "effect/AllpassFilter.h"
+#include "effect/BassCutFilter.h"
+#include "effect/CombFilter.h"
+#include "effect/LevelDetector.h"
+#include "effect/PreDelayLine.h"
+
+/// The reverb: mono-summed input -> pre-delay -> up to eight damped feedback combs in parallel -> optional
+/// bass-cut high-pass -> spread into left and right -> up to four all-passes per side -> dry/wet mix and
+/// output level. An optional gate passes the dry input while the input is silent. Single precision
+/// throughout. Knows nothing of parameters or hosts; not thread-safe (the owner serialises setters and
+/// processing). Lengths are in samples.
+class ReverbEngine {
+ public:
+  static constexpr int kNumCombs = 8;
+  static constexpr int kNumAllpasses = 4;
+  static constexpr int kSpreadSize = 10000;
+  static constexpr int kNumSizeTypes = 20;
+
+  ReverbEngine();
+
+  /// Sizes every line from the sample rate (Hz) and the longest comb time (s), allocates and clears all
+  /// storage. Called once; the sizes never change afterwards.
+  void Initialise(float sampleRate, float maxCombSeconds);
+
+  /// One stereo frame, in place.
+  void ProcessSample(float& left, float& right);
+  /// A block of frames, in place, stage by stage; every sample equals what ProcessSample gives.
+  void ProcessBlock(float* left, float* right, int nFrames);
+
+  /// Clears comb, all-pass and spread storage (not the pre-delay, the filter states or the gate).
+  void MuteAll();
+  void MuteCombs();
+  void MuteAllpasses();
+
+  /// Comb i (0..7) at position v (0..1 of the scaled maximum).
+  void SetCombPosition(float v, int i);
+  void SetCombScale(float v);
+  /// Shortest comb, as a fraction 0..1 of a thousandth of the comb maximum; never below 4 samples.
+  void SetCombMin(float v);
+  /// One of the 20 size multipliers ("COMBS 1" .. "DELAYS 4").
+  void SetSizeType(int index);
+  /// All-pass pair k (0..3) at position v (0..1 of the all-pass maximum); clears both lines.
+  void SetAllpassPosition(float v, int k);
+  /// Comb feedback.
+  void SetRoomTime(float v);
+  /// Damping 0..1 (scaled by 0.4 inside the comb loops).
+  void SetDamp(float v);
+  /// Stereo width 0..1: the right side hears the sum delayed by up to 4500 samples.
+  void SetWidth(float v);
+  /// Wet/dry mix 0..1.
+  void SetMix(float v);
+  /// Linear output level.
+  void SetLevel(float v);
+  /// Pre-delay 0..1 of its maximum.
+  void SetPreDelay(float v);
+  /// Number of running combs, 1..8.
+  void SetNumCombs(int n);
+  /// Number of running all-pass pairs, 0..4; also sets the input gain for that count.
+  void SetNumAllpasses(int n);
+  void SetEnabled(bool on);
+  void SetGateMode(bool on) { mGateMode = on; }
+  void SetBassCut(bool on) { mBassCutOn = on; }
+
+  // Read access for the owner and for tests.
+  int GetCombMax() const { return mCombMax; }
+  int GetPreMax() const { return mPreMax; }
+  int GetAllpassMax() const { return mAllpassMax; }
+  int GetCombLength(int i) const { return mCombs[i].length; }
+  int GetAllpassLength(int k, bool right) const {
+    return right ? mRightAllpasses[k].length : mLeftAllpasses[k].length;
+  }
+  int GetPreDelayLength() const { return mPreDelay.length; }
+  int GetSpreadLength() const { return mSpreadLength; }
+  int GetSpreadWriteIndex() const { return mSpreadWrite; }
+  int GetSpreadReadIndex() const { return mSpreadRead; }
+  float GetCombMin() const { return mCombMin; }
+  float GetSizeMultiplier() const { return mSizeMultiplier; }
+  float GetInputGain() const { return mInputGain; }
+  float GetDry() const { return mDry; }
+  float GetWet() const { return mWet; }
+  float GetLevel() const { return mLevel; }
+  int GetActiveCombs() const { return mActiveCombs; }
+  int GetActiveAllpasses() const { return mActiveAllpasses; }
+  bool IsEnabled() const { return mEnabled; }
+  const LevelDetector& GetGateDetector() const { return mGateDetector; }
+  const BassCutFilter& GetBassCut() const { return mBassCut; }
+
+  /// Multiplier of size type `index` (0..19).
+  static float SizeMultiplier(int index);
+
+ private:
+  // Frames processed per pass of the block path; bounded again by the shortest running comb.
+  static constexpr int kChunk = 256;
+
+  void UpdateCombLength(int i);
+  void UpdateAllCombLengths();
+  void ProcessChunk(float* left, float* right, int nFrames);
+  template <int NumCombs, bool BassCut>
+  void RunCombLoops(int nFrames);
+
+  PreDelayLine mPreDelay;
+  LevelDetector mGateDetector{-140.0, 1000};
+  BassCutFilter mBassCut;
+  float mDamp = 0.2f;
+  float mInputGain = 1.0f;
+  float mRoomTime = 0.5f;
+  float mCombScale = 0.1f;
+  float mCombMin = 8.82f;
+  float mSpread[kSpreadSize] = {};
+  float mSizeMultiplier = 0.3f;
+  bool mEnabled = true;
+  bool mBassCutOn = true;
+  bool mGateMode = false;
+  int mSpreadLength = 2252;
+  int mSpreadWrite = 2248;
+  int mSpreadRead = 0;
+  int mActiveCombs = kNumCombs;
+  int mActiveAllpasses = kNumAllpasses;
+  int mCombMax = 0;
+  int mPreMax = 0;
+  int mAllpassMax = 0;
+  float mDry = 0.4f;
+  float mWet = 0.9f;
+  float mLevel = 1.2f;
+  float mRightAllpassOffset = 0.001f;
+  CombFilter mCombs[kNumCombs];
+  AllpassFilter mLeftAllpasses[kNumAllpasses];
+  AllpassFilter mRightAllpasses[kNumAllpasses];
+  std::vector<float> mCombStorage[kNumCombs];
+  float mCombPositions[kNumCombs];
+  std::vector<float> mPreDelayStorage;
+  std::vector<float> mLeftAllpassStorage[kNumAllpasses];
+  std::vector<float> mRightAllpassStorage[kNumAllpasses];
+
+  // Scratch of the block path.
+  float mDelayed[kChunk];              // pre-delay output, the input of every comb
+  float mSum[kChunk];                  // comb sum, then the left chain
+  float mRightChain[kChunk];           // spread output, the right chain
+  float mCombWork[kNumCombs][kChunk];  // per comb: damped output, then the filter store
+};
