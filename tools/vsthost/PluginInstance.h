@@ -1,0 +1,141 @@
+// One VST 2 effect instance driven through the binary interface, as a DAW drives it: the entry point,
+// the start-up sequence, the dispatcher, the parameter and processing entries, and the host callback.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/vst2/VstAbi.h"
+#include "tools/vsthost/PluginLibrary.h"
+
+namespace vsthost {
+
+/// audioMasterVersion answer: the VST 2.4 interface.
+constexpr VstInt32 kHostVstVersion = 2400;
+/// audioMasterGetProductString answer.
+constexpr const char* kHostProductName = "vsthost";
+/// audioMasterGetVendorVersion answer (1.0.0).
+constexpr VstInt32 kHostVendorVersion = 1000;
+/// Tempo and metre reported in the time information.
+constexpr double kHostTempo = 120.0;
+
+/// How the host runs the instance.
+struct HostSettings {
+  double sampleRate = 44100.0;
+  int blockSize = 512;
+  bool doublePrecision = false;  // announce 64-bit processing before resuming
+};
+
+/// Something the plug-in told the host through the callback.
+struct HostEvent {
+  enum Kind { Automate, BeginEdit, EndEdit };
+  Kind kind;
+  int index;
+  float value;  // Automate only
+};
+
+/// A loaded and started effect instance. Not thread-safe: the command-line host drives it from one thread.
+class PluginInstance {
+ public:
+  /// Loads the library, calls its entry point and starts the instance (effOpen, sample rate, block size,
+  /// effMainsChanged 1). Throws HostError naming the path for a missing or unreadable file, a library that
+  /// cannot be loaded or exports no entry point, an entry point returning null, or a bad magic number.
+  static std::unique_ptr<PluginInstance> Load(const std::string& path, const HostSettings& settings = {});
+
+  /// Stops the instance (effMainsChanged 0, effClose), then unloads the library.
+  ~PluginInstance();
+
+  PluginInstance(const PluginInstance&) = delete;
+  PluginInstance& operator=(const PluginInstance&) = delete;
+
+  AEffect* Effect() const { return effect_; }
+  const std::string& Path() const { return path_; }
+  const HostSettings& Settings() const { return settings_; }
+
+  VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                     float opt = 0.0f);
+
+  // Identity and capabilities.
+  std::string EffectName();
+  std::string VendorName();
+  std::string ProductName();
+  int VendorVersion();
+  int VstVersion();
+  int Category();
+  int UniqueId() const { return effect_->uniqueID; }
+  int Version() const { return effect_->version; }
+  int Flags() const { return effect_->flags; }
+  int NumInputs() const { return effect_->numInputs; }
+  int NumOutputs() const { return effect_->numOutputs; }
+  int NumParams() const { return effect_->numParams; }
+  int NumPrograms() const { return effect_->numPrograms; }
+  int Latency() const { return effect_->initialDelay; }
+  bool HasChunks() const { return (effect_->flags & effFlagsProgramChunks) != 0; }
+  bool CanDoubleReplacing() const { return (effect_->flags & effFlagsCanDoubleReplacing) != 0; }
+  bool CanReplacing() const { return (effect_->flags & effFlagsCanReplacing) != 0; }
+
+  // Parameters (normalised 0..1).
+  std::string ParamName(int index);
+  std::string ParamLabel(int index);
+  std::string ParamDisplay(int index);
+  float GetParam(int index);
+  void SetParam(int index, float value);
+
+  // Programs.
+  int Program();
+  void SetProgram(int index);
+  std::string ProgramName();
+  void SetProgramName(const std::string& name);
+  /// Every program's name; uses effGetProgramNameIndexed, or switches programs (and back) for plug-ins
+  /// that do not answer it.
+  std::vector<std::string> ProgramNames();
+
+  /// The state chunk (effGetChunk): bank = the whole instance, else the current program. Empty when the
+  /// plug-in gives none.
+  std::vector<uint8_t> GetChunk(bool bank);
+  /// Hands a chunk to the plug-in (effSetChunk); true when it accepted it.
+  bool SetChunk(bool bank, const std::vector<uint8_t>& chunk);
+
+  /// Runs one span of audio through processReplacing (or the accumulating entry for plug-ins without it).
+  /// Spans longer than the block size are cut into blocks. Advances the transport position.
+  void Process(float* const* inputs, float* const* outputs, int frames);
+  /// The same through processDoubleReplacing.
+  void ProcessDouble(double* const* inputs, double* const* outputs, int frames);
+
+  /// Transport position in samples of the next block.
+  double SamplePosition() const { return samplePosition_; }
+  /// What the plug-in reported through the callback (automation, edit brackets), in order.
+  const std::vector<HostEvent>& Events() const { return events_; }
+  /// True once the plug-in asked for MIDI (audioMasterWantMidi).
+  bool WantsMidi() const { return wantsMidi_; }
+
+ private:
+  PluginInstance(std::unique_ptr<PluginLibrary> library, const std::string& path,
+                 const HostSettings& settings);
+
+  static VstIntPtr VSTCALLBACK HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                            void* ptr, float opt);
+  VstIntPtr Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  std::string DispatchText(VstInt32 opcode, VstInt32 index);
+  void UpdateTimeInfo();
+
+  std::unique_ptr<PluginLibrary> library_;  // first member: unloaded last
+  std::string path_;
+  HostSettings settings_;
+  AEffect* effect_ = nullptr;
+  bool started_ = false;
+  double samplePosition_ = 0.0;
+  bool transportChanged_ = true;
+  VstTimeInfo timeInfo_{};
+  std::vector<HostEvent> events_;
+  bool wantsMidi_ = false;
+  std::vector<float*> floatIn_, floatOut_;
+  std::vector<double*> doubleIn_, doubleOut_;
+};
+
+/// The four characters of a VST 2 unique identifier ('abcd'), with unprintable bytes as '?'.
+std::string FourCharacters(int32_t id);
+
+}  // namespace vsthost
