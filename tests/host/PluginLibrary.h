@@ -37,7 +37,9 @@ class PluginLibrary {
   Function Symbol(const char* name) const {
     if (!mHandle) return nullptr;
 #if defined(_WIN32)
-    return reinterpret_cast<Function>(GetProcAddress(static_cast<HMODULE>(mHandle), name));
+    // Through void*: a direct cast from FARPROC draws -Wcast-function-type.
+    return reinterpret_cast<Function>(
+        reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(mHandle), name)));
 #else
     return reinterpret_cast<Function>(dlsym(mHandle, name));
 #endif
