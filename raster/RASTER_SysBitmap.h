@@ -1,0 +1,36 @@
+#pragma once
+
+#include "raster/RASTER_Bitmap.h"
+
+/// The editor's draw bitmap: top-down 32-bit pixels that the window system can present directly.
+/// On Windows the pixels are a DIB section selected into the bitmap's own memory device context, so
+/// system text drawing and presenting work on the same pixels; elsewhere they are plain memory
+/// (presented by the window layer, e.g. with XPutImage) and DeviceContext() is null.
+/// Shrinking keeps the larger allocation (the row span stays the allocated width), so repeated
+/// resizes do not reallocate. The implementation is chosen per platform in CMake.
+class RASTER_SysBitmap : public RASTER_IBitmap {
+ public:
+  RASTER_SysBitmap(int width, int height);
+  ~RASTER_SysBitmap() override;
+  RASTER_SysBitmap(const RASTER_SysBitmap&) = delete;
+  RASTER_SysBitmap& operator=(const RASTER_SysBitmap&) = delete;
+
+  uint32_t* PixelMemory() override { return pixels_; }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  int RowSpan() const override { return allocatedWidth_; }
+  bool SetSize(int width, int height) override;
+  void* DeviceContext() override { return deviceContext_; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  uint32_t* pixels_ = nullptr;  // owned by the system bitmap (Windows) or by this object
+  int allocatedWidth_ = 0;
+  int allocatedHeight_ = 0;
+  // Window-system handles, opaque here: HDC, HBITMAP and the object previously selected into the DC
+  // on Windows; unused by the plain-memory form.
+  void* deviceContext_ = nullptr;
+  void* systemBitmap_ = nullptr;
+  void* previousObject_ = nullptr;
+};
