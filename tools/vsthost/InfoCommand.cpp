@@ -168,8 +168,12 @@ void PrintText(const PluginInfo& info) {
                 "label");
     for (size_t i = 0; i < info.params.size(); ++i) {
       const ParamInfo& p = info.params[i];
-      std::printf("  %5zu  %-*s  %-8.6f  %-*s  %s\n", i, nameWidth, p.name.c_str(), p.value, displayWidth,
-                  p.display.c_str(), p.label.c_str());
+      char row[1024];
+      std::snprintf(row, sizeof(row), "  %5zu  %-*s  %-8.6f  %-*s  %s", i, nameWidth, p.name.c_str(), p.value,
+                    displayWidth, p.display.c_str(), p.label.c_str());
+      std::string line = row;
+      line.erase(line.find_last_not_of(' ') + 1);  // no trailing blanks when the label is empty
+      std::printf("%s\n", line.c_str());
     }
   }
   std::printf("programs     %zu (current %d)\n", info.programs.size(), info.currentProgram);

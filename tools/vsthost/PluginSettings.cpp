@@ -130,6 +130,8 @@ float ResolveParameterValue(PluginInstance& plugin, int index, const std::string
           hi = mid;
         }
       }
+      // The display cannot show the asked precision: take the point where it steps past the value.
+      if (found < 0.0f) found = (lo + hi) / 2.0f;
     }
   }
   plugin.SetParam(index, original);

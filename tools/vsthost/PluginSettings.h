@@ -17,7 +17,8 @@ int FindProgram(PluginInstance& plugin, const std::string& text);
 int FindParameter(PluginInstance& plugin, const std::string& text);
 
 /// The normalised value (0..1) at which the parameter shows the given text. A display text match wins
-/// (case-insensitive, with or without the unit label; numbers compare by value, so "2.5" finds "2.50");
+/// (case-insensitive, with or without the unit label; numbers compare by value, so "2.5" finds "2.50", and a
+/// number between two display steps finds the point where the display passes it);
 /// otherwise a number in 0..1 is taken as the normalised value. Leaves the parameter as it found it.
 /// Throws HostError naming the value and the parameter when neither applies.
 float ResolveParameterValue(PluginInstance& plugin, int index, const std::string& text);

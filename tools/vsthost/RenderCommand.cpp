@@ -88,9 +88,11 @@ int RunRender(const std::vector<std::string>& args) {
   const std::string& inPath = line.Positional()[1];
   const std::string& outPath = line.Positional()[2];
   const double tailSeconds = line.DoubleValue("--tail", 0.0, 0.0, 3600.0);
-  const int bits = line.IntValue("--bits", 32, 16, 32);
-  if (bits != 16 && bits != 24 && bits != 32)
-    throw UsageError("--bits expects 16, 24 or 32, got " + std::to_string(bits));
+  const std::string bitsText = line.Value("--bits").value_or("32");
+  if (bitsText != "16" && bitsText != "24" && bitsText != "32") {
+    throw UsageError("--bits expects 16, 24 or 32, got '" + bitsText + "'");
+  }
+  const int bits = std::stoi(bitsText);
   const int block = line.IntValue("--block", 512, 1, 1 << 20);
   const bool useDouble = line.Has("--double");
   const bool quiet = line.Has("--quiet");

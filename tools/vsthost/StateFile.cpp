@@ -167,29 +167,19 @@ std::vector<uint8_t> SaveFxb(PluginInstance& plugin) {
   return FinishFx(out);
 }
 
-void CheckPluginMatches(FxReader& in, PluginInstance& plugin, int32_t fxId) {
-  if (fxId != plugin.UniqueId()) {
-    in.Fail("was saved from plug-in '" + FourCharacters(fxId) + "', not from this one ('" +
-            FourCharacters(plugin.UniqueId()) + "')");
-  }
-}
-
-void LoadProgramParams(FxReader& in, PluginInstance& plugin) {
-  const int32_t numParams = in.I32();
-  if (numParams != plugin.NumParams()) {
-    in.Fail("holds " + std::to_string(numParams) + " parameters; the plug-in has " +
-            std::to_string(plugin.NumParams()));
-  }
-  const std::string name = in.Text(kProgramNameBytes);
+// A parsed "CcnK" file. The whole file is read and checked before anything reaches the plug-in, so a
+// malformed or truncated file changes nothing.
+struct FxProgram {
+  std::string name;
   std::vector<float> values;
-  for (int i = 0; i < numParams; ++i) values.push_back(in.F32());  // read all before touching the plug-in
-  for (int i = 0; i < numParams; ++i) plugin.SetParam(i, values[i]);
-  plugin.SetProgramName(name);
-}
+};
 
-void SetChunkOrFail(FxReader& in, PluginInstance& plugin, bool bank, const std::vector<uint8_t>& chunk) {
-  if (!plugin.SetChunk(bank, chunk)) in.Fail("holds a state chunk the plug-in refused");
-}
+struct FxContent {
+  uint32_t kind = 0;
+  std::vector<FxProgram> programs;  // FxCk: one; FxBk: one per program
+  std::vector<uint8_t> chunk;       // FPCh, FBCh
+  int32_t currentProgram = 0;
+};
 
 // Reads one "CcnK" header and returns its fx magic.
 uint32_t ReadFxHeader(FxReader& in, PluginInstance& plugin) {
@@ -201,43 +191,78 @@ uint32_t ReadFxHeader(FxReader& in, PluginInstance& plugin) {
     in.Fail("has unknown preset kind '" + FourCharacters(static_cast<int32_t>(fxMagic)) + "'");
   }
   in.I32();  // format version
-  CheckPluginMatches(in, plugin, in.I32());
+  const int32_t fxId = in.I32();
+  if (fxId != plugin.UniqueId()) {
+    in.Fail("was saved from plug-in '" + FourCharacters(fxId) + "', not from this one ('" +
+            FourCharacters(plugin.UniqueId()) + "')");
+  }
   in.I32();  // the plug-in version it was saved from
   return fxMagic;
 }
 
-void LoadFx(PluginInstance& plugin, const std::vector<uint8_t>& bytes, const std::string& source,
-            StateFormat& format) {
-  FxReader in(bytes, source);
-  const uint32_t fxMagic = ReadFxHeader(in, plugin);
-  if (fxMagic == kProgramParams) {
-    format = StateFormat::Fxp;
-    LoadProgramParams(in, plugin);
-  } else if (fxMagic == kProgramChunk) {
-    format = StateFormat::Fxp;
+FxProgram ReadProgramParams(FxReader& in, PluginInstance& plugin) {
+  const int32_t numParams = in.I32();
+  if (numParams != plugin.NumParams()) {
+    in.Fail("holds " + std::to_string(numParams) + " parameters; the plug-in has " +
+            std::to_string(plugin.NumParams()));
+  }
+  FxProgram program;
+  program.name = in.Text(kProgramNameBytes);
+  for (int i = 0; i < numParams; ++i) program.values.push_back(in.F32());
+  return program;
+}
+
+FxContent ReadFx(FxReader& in, PluginInstance& plugin) {
+  FxContent content;
+  content.kind = ReadFxHeader(in, plugin);
+  if (content.kind == kProgramParams) {
+    content.programs.push_back(ReadProgramParams(in, plugin));
+  } else if (content.kind == kProgramChunk) {
     in.I32();                    // parameter count, informative only
     in.Skip(kProgramNameBytes);  // the chunk carries its own name
-    SetChunkOrFail(in, plugin, false, in.Bytes(in.I32()));
+    content.chunk = in.Bytes(in.I32());
   } else {
-    format = StateFormat::Fxb;
     const int32_t numPrograms = in.I32();
-    const int32_t current = in.I32();  // version 1 files keep zeros here
+    content.currentProgram = in.I32();  // version 1 files keep zeros here
     in.Skip(kBankReservedBytes);
     if (numPrograms < 0 || numPrograms > plugin.NumPrograms()) {
       in.Fail("holds " + std::to_string(numPrograms) + " programs; the plug-in has " +
               std::to_string(plugin.NumPrograms()));
     }
-    if (fxMagic == kBankChunk) {
-      SetChunkOrFail(in, plugin, true, in.Bytes(in.I32()));
-      return;
+    if (content.kind == kBankChunk) {
+      content.chunk = in.Bytes(in.I32());
+    } else {
+      for (int p = 0; p < numPrograms; ++p) {
+        if (ReadFxHeader(in, plugin) != kProgramParams) in.Fail("has a bank entry that is not a program");
+        content.programs.push_back(ReadProgramParams(in, plugin));
+      }
+      if (content.currentProgram < 0 || content.currentProgram >= numPrograms) content.currentProgram = 0;
     }
-    for (int p = 0; p < numPrograms; ++p) {
-      if (ReadFxHeader(in, plugin) != kProgramParams) in.Fail("has a bank entry that is not a program");
-      plugin.SetProgram(p);
-      LoadProgramParams(in, plugin);
-    }
-    plugin.SetProgram(current >= 0 && current < numPrograms ? current : 0);
   }
+  return content;
+}
+
+void ApplyProgram(PluginInstance& plugin, const FxProgram& program) {
+  for (size_t i = 0; i < program.values.size(); ++i) plugin.SetParam(static_cast<int>(i), program.values[i]);
+  plugin.SetProgramName(program.name);  // after the values: some plug-ins capture the program on renaming
+}
+
+StateFormat LoadFx(PluginInstance& plugin, const std::vector<uint8_t>& bytes, const std::string& source) {
+  FxReader in(bytes, source);
+  const FxContent content = ReadFx(in, plugin);
+  const bool bank = content.kind == kBankParams || content.kind == kBankChunk;
+  if (content.kind == kProgramChunk || content.kind == kBankChunk) {
+    if (!plugin.SetChunk(bank, content.chunk)) in.Fail("holds a state chunk the plug-in refused");
+  } else if (!bank) {
+    ApplyProgram(plugin, content.programs.front());
+  } else {
+    for (size_t p = 0; p < content.programs.size(); ++p) {
+      plugin.SetProgram(static_cast<int>(p));
+      ApplyProgram(plugin, content.programs[p]);
+    }
+    if (!content.programs.empty()) plugin.SetProgram(content.currentProgram);
+  }
+  return bank ? StateFormat::Fxb : StateFormat::Fxp;
 }
 
 }  // namespace
@@ -262,9 +287,7 @@ StateFormat LoadState(PluginInstance& plugin, const std::vector<uint8_t>& bytes,
       throw HostError("the plug-in refused the state chunk in '" + source + "'");
     return StateFormat::Chunk;
   }
-  StateFormat format = StateFormat::Fxp;
-  LoadFx(plugin, bytes, source, format);
-  return format;
+  return LoadFx(plugin, bytes, source);
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path, const std::string& what) {
