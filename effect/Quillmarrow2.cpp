@@ -1,0 +1,175 @@
+#include "effect/Quillmarrow2.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/graphics/IGraphics.h"
+
+namespace {
+
+constexpr int kNumPrograms = 64;
+constexpr int kVersion = 0x00010000;
+constexpr int kUniqueId = 0x6F727632;  // 'orv2'
+constexpr int kVendorId = 0x6F727661;  // 'orva'
+
+constexpr double kWakeLevel = 0.001;
+constexpr int kSleepBlocks = 50;
+constexpr int kSleepBlocksWhenOff = 2000;
+
+// Meters rise quickly and fall slowly: the weight of a new block peak above / below the meter.
+double SmoothMeter(double meter, double peak) {
+  const double c = meter > peak ? 0.1 : 0.6;
+  return (1.0 - c) * meter + c * peak;
+}
+
+}  // namespace
+
+Quillmarrow2::Quillmarrow2(audioMasterCallback host)
+    : IPluginVST(host, kNumParams, "1-1 2-2", kNumPrograms, "Quillmarrow2", "", "Orvantil", kVersion,
+                 kUniqueId, kVendorId, 0, false, false, false) {
+  DefineQuillmarrow2Params(*this);
+  MakeQuillmarrow2FactoryPresets(*this);
+  FillDefaultPresets(DefaultPresetName, kNumPrograms);
+  MakeEditor();
+
+  const float sampleRate = static_cast<float>(GetSampleRate());
+  mEngine.Initialise(sampleRate, 4.0f);
+  mEngine.SetSizeType(8);
+  mLimiter.SetSampleRate(sampleRate);
+  mLimiter.SetThresholdDb(-0.5f);
+  mLimiter.SetAttackMs(5.0f);
+  mLimiter.SetReleaseMs(20.0f);
+  mLimiter.ResetState();
+  mLimiterOn = true;
+}
+
+Quillmarrow2::~Quillmarrow2() = default;
+
+void Quillmarrow2::OnReset() {}
+
+void Quillmarrow2::OnParameterChange(int paramIdx) {
+  const IParameter* param = GetParam(paramIdx);
+  const double value = param ? param->Value() : 0.0;
+  const float v = static_cast<float>(value);
+
+  if (paramIdx >= kComb01 && paramIdx <= kComb08) {
+    mEngine.SetCombPosition(v, paramIdx - kComb01);
+  } else if (paramIdx >= kAllpass01 && paramIdx <= kAllpass04) {
+    mEngine.SetAllpassPosition(v, paramIdx - kAllpass01);
+  } else {
+    switch (paramIdx) {
+      case kComb_scale:
+        mEngine.SetCombScale(v);
+        break;
+      case kComb_min:
+        mEngine.SetCombMin(v);
+        break;
+      case kQMtime:
+        mEngine.SetRoomTime(v);
+        break;
+      case kQMdamp:
+        mEngine.SetDamp(v);
+        break;
+      case kQMwidth:
+        mEngine.SetWidth(v);
+        break;
+      case kQMmix:
+        mEngine.SetMix(v);
+        break;
+      case kQMlevel:
+        mEngine.SetLevel(static_cast<float>(value * 1.5));
+        break;
+      case kQMpreDelay:
+        mEngine.SetPreDelay(v);
+        break;
+      case kType:
+        mEngine.SetSizeType(static_cast<int>(value));
+        mEngine.MuteAll();
+        break;
+      case kNumcombs:
+        mEngine.SetNumCombs(static_cast<int>(value + 1.0));
+        break;
+      case kNumallpass:
+        mEngine.SetNumAllpasses(static_cast<int>(value));
+        mEngine.MuteAllpasses();
+        break;
+      case kEnable:
+        mEngine.SetEnabled(value != 0.0);
+        break;
+      case kGatemode:
+        mEngine.SetGateMode(value != 0.0);
+        break;
+      case kBass_cut:
+        mEngine.SetBassCut(value != 0.0);
+        break;
+      case kSleepAmt:
+        mSleepDetector.SetLimit(value > 0.1 ? kSleepBlocks : kSleepBlocksWhenOff);
+        break;
+      case kLimit:
+        mLimiterOn = !(value < 0.1);
+        break;
+      default:
+        if (paramIdx < 0) OnEditorCommand(paramIdx);
+        break;
+    }
+  }
+  PushParamsToEditor();
+}
+
+void Quillmarrow2::CheckProgramChange() {
+  const int current = GetCurrentPresetIdx();
+  if (current == mLastProgramSeen) return;
+  const bool first = mLastProgramSeen < 0;
+  mLastProgramSeen = current;
+  if (!first) mEngine.MuteAll();
+}
+
+void Quillmarrow2::ProcessBlock(double** inputs, double** outputs, int nFrames) {
+  CheckProgramChange();
+  const double* inLeft = inputs[0];
+  const double* inRight = inputs[1];
+  double* outLeft = outputs[0];
+  double* outRight = outputs[1];
+
+  if (mSleepDetector.IsTripped()) {
+    for (int i = 0; i < nFrames; ++i) {
+      if (inLeft[i] > kWakeLevel || inRight[i] > kWakeLevel) mSleepDetector.Clear();
+    }
+    // Asleep, and in the block that wakes it: silence, so a float host never hears stale scratch contents.
+    for (int i = 0; i < nFrames; ++i) {
+      outLeft[i] = 0.0;
+      outRight[i] = 0.0;
+    }
+    return;
+  }
+
+  double peakLeft = 0.0, peakRight = 0.0;
+  for (int start = 0; start < nFrames; start += kScratchFrames) {
+    const int n = std::min(kScratchFrames, nFrames - start);
+    for (int i = 0; i < n; ++i) {
+      mScratchLeft[i] = static_cast<float>(inLeft[start + i]);
+      mScratchRight[i] = static_cast<float>(inRight[start + i]);
+    }
+    mEngine.ProcessBlock(mScratchLeft, mScratchRight, n);
+    if (mLimiterOn) mLimiter.ProcessBlock(mScratchLeft, mScratchRight, n);
+    for (int i = 0; i < n; ++i) {
+      const double left = mScratchLeft[i];
+      const double right = mScratchRight[i];
+      outLeft[start + i] = left;
+      outRight[start + i] = right;
+      peakLeft = std::max(peakLeft, std::fabs(left));
+      peakRight = std::max(peakRight, std::fabs(right));
+    }
+  }
+
+  const double leftMeter = SmoothMeter(mLeftMeter.Load(), peakLeft);
+  const double rightMeter = SmoothMeter(mRightMeter.Load(), peakRight);
+  mLeftMeter.Store(leftMeter);
+  mRightMeter.Store(rightMeter);
+  if (IGraphics* editor = GetGUI()) {
+    editor->SetControlValue(mLeftMeterControl, leftMeter);
+    editor->SetControlValue(mRightMeterControl, rightMeter);
+  }
+
+  if (mSleepDetector.Update(leftMeter + rightMeter)) mEngine.MuteAll();
+}

@@ -1,0 +1,62 @@
+// The Quillmarrow 2 reverb plug-in: a thin adapter between the plug-in framework and the DSP objects.
+// Parameters in (OnParameterChange), one reverb engine and one limiter out (ProcessBlock), plus sleep on
+// silence and the two output meters the editor shows.
+#pragma once
+
+#include "dynamics/SimpleLimit.h"
+#include "effect/LevelDetector.h"
+#include "effect/Quillmarrow2Params.h"
+#include "effect/ReverbEngine.h"
+#include "framework/graphics/RelaxedAtomic.h"
+#include "framework/vst2/IPluginVST.h"
+
+class Quillmarrow2 : public IPluginVST {
+ public:
+  explicit Quillmarrow2(audioMasterCallback host);
+  ~Quillmarrow2() override;
+
+  /// Nothing to do: sizes stay as computed at construction, and resuming keeps the tail.
+  void OnReset() override;
+  /// Applies parameter paramIdx to the engine, limiter or sleep detector; negative indices are editor
+  /// commands. Ends by showing every parameter in the editor. Called under the instance lock.
+  void OnParameterChange(int paramIdx) override;
+  /// Reverb, limiter, meters and sleep for one block of two channels. Audio thread, instance lock held.
+  void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+
+  /// Clears the reverb tail once when the host has switched to another program since the last block.
+  void CheckProgramChange();
+
+  /// Smoothed output peak of side 0 (left) or 1 (right), linear. Any thread (relaxed atomics).
+  double GetMeterLevel(int side) const { return side == 0 ? mLeftMeter.Load() : mRightMeter.Load(); }
+  /// The editor's meter controls that ProcessBlock feeds (control indices; -1 for none).
+  void SetMeterControls(int leftControl, int rightControl) {
+    mLeftMeterControl = leftControl;
+    mRightMeterControl = rightControl;
+  }
+  bool IsAsleep() const { return mSleepDetector.IsTripped(); }
+  const ReverbEngine& GetEngine() const { return mEngine; }
+  const LevelDetector& GetSleepDetector() const { return mSleepDetector; }
+  bool IsLimiterOn() const { return mLimiterOn; }
+  const simple_dynamics::SimpleLimit& GetLimiter() const { return mLimiter; }
+
+ private:
+  // Editor hooks, defined beside the editor layout (Quillmarrow2EditorHooks.cpp): building the editor
+  // (which calls SetMeterControls and AttachEditor) and the editor's command buttons (-99 .. -88).
+  void MakeEditor();
+  void OnEditorCommand(int command);
+
+  static constexpr int kScratchFrames = 512;
+
+  LevelDetector mSleepDetector{-140.0, 50};
+  ReverbEngine mEngine;
+  simple_dynamics::SimpleLimit mLimiter;
+  int mLeftMeterControl = -1;
+  int mRightMeterControl = -1;
+  RelaxedAtomic<double> mLeftMeter{0.0};
+  RelaxedAtomic<double> mRightMeter{0.0};
+  bool mLimiterOn = true;
+  int mLastProgramSeen = -1;  // -1 until the first check
+  // Single-precision frames between the host's doubles and the engine.
+  float mScratchLeft[kScratchFrames];
+  float mScratchRight[kScratchFrames];
+};

@@ -1,0 +1,244 @@
+// The built plug-in library, loaded through its exported entry point exactly as a host loads it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/vst2/VstAbi.h"
+#include "tests/host/PluginLibrary.h"
+
+namespace {
+
+VstIntPtr VSTCALLBACK SimpleHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+  return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+using EntryPoint = AEffect* (*)(audioMasterCallback);
+
+class Quillmarrow2Host : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { library = new PluginLibrary(QM_PLUGIN_PATH); }
+  static void TearDownTestSuite() {
+    delete library;
+    library = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(library->Loaded()) << QM_PLUGIN_PATH;
+    auto entry = library->Symbol<EntryPoint>("VSTPluginMain");
+    ASSERT_NE(entry, nullptr);
+    effect = Open(entry);
+    ASSERT_NE(effect, nullptr);
+  }
+  void TearDown() override {
+    if (effect) effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+  }
+
+  static AEffect* Open(EntryPoint entry) {
+    AEffect* e = entry(SimpleHost);
+    if (!e) return nullptr;
+    e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
+    e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    e->dispatcher(e, effSetBlockSize, 0, 512, nullptr, 0.0f);
+    e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
+    return e;
+  }
+
+  std::string Text(VstInt32 opcode, int index) {
+    char text[256] = {};
+    effect->dispatcher(effect, opcode, index, 0, text, 0.0f);
+    return text;
+  }
+
+  static PluginLibrary* library;
+  AEffect* effect = nullptr;
+};
+
+PluginLibrary* Quillmarrow2Host::library = nullptr;
+
+TEST_F(Quillmarrow2Host, IdentityAndLayout) {
+  EXPECT_EQ(effect->magic, kEffectMagic);
+  EXPECT_EQ(effect->numParams, 28);
+  EXPECT_EQ(effect->numPrograms, 64);
+  EXPECT_EQ(effect->numInputs, 2);
+  EXPECT_EQ(effect->numOutputs, 2);
+  EXPECT_EQ(effect->uniqueID, 0x6F727632);
+  EXPECT_EQ(effect->version, 10000);  // version word 0x00010000 in its decimal form
+  EXPECT_EQ(effect->initialDelay, 0);
+  EXPECT_EQ(Text(effGetEffectName, 0), "Quillmarrow2");
+  EXPECT_EQ(Text(effGetVendorString, 0), "Orvantil");
+  EXPECT_NE(library->Symbol<EntryPoint>("main"), nullptr);
+}
+
+TEST_F(Quillmarrow2Host, ParameterNamesAndDefaultDisplayTexts) {
+  struct Row {
+    const char* name;
+    const char* display;
+  };
+  const Row rows[28] = {
+      {"Comb 1", "0.186"},
+      {"Comb 2", "0.198"},
+      {"Comb 3", "0.213"},
+      {"Comb 4", "0.226"},
+      {"Comb 5", "0.237"},
+      {"Comb 6", "0.248"},
+      {"Comb 7", "0.260"},
+      {"Comb 8", "0.270"},
+      {"AP 1", "0.185"},
+      {"AP 2", "0.147"},
+      {"AP 3", "0.114"},
+      {"AP 4", "0.075"},
+      {"Comb Scale", "0.100"},
+      {"Comb Min", "0.050"},
+      {"Time", "0.800"},
+      {"Damp", "0.500"},
+      {"Width", "0.600"},
+      {"Mix", "0.600"},
+      {"Master", "0.800"},
+      {"Pre-Delay", "0"},
+      {"Max Size", "HALL 1"},
+      {"Num Comb Filters", "8 x COMBS"},
+      {"Num Allpass Filters", "4 x ALLPASS"},
+      {"Quillmarrow On", "on"},
+      {"Gate On", "off"},
+      {"Bass Cut", "on"},
+      {"Sleep", "on"},
+      {"Limit", "on"},
+  };
+  for (int i = 0; i < 28; ++i) {
+    EXPECT_EQ(Text(effGetParamName, i), rows[i].name) << i;
+    EXPECT_EQ(Text(effGetParamDisplay, i), rows[i].display) << i;
+    EXPECT_EQ(Text(effGetParamLabel, i), "") << i;
+  }
+  EXPECT_NEAR(effect->getParameter(effect, 14), 0.32768f, 1e-6f);
+
+  struct Setting {
+    int index;
+    float value;
+    const char* display;
+  };
+  for (const Setting& s :
+       {Setting{20, 1.0f, "DELAYS 4"}, Setting{20, 0.0f, "COMBS 1"}, Setting{21, 0.0f, "1 x COMB"},
+        Setting{22, 0.0f, "NONE"}, Setting{19, 0.25f, "0.250"}}) {
+    effect->setParameter(effect, s.index, s.value);
+    EXPECT_EQ(Text(effGetParamDisplay, s.index), s.display) << s.index;
+  }
+}
+
+TEST_F(Quillmarrow2Host, ProgramNamesInOrder) {
+  const char* factory[21] = {"Default",     "Combs 1",    "Combs 2",
+                             "Combs 3",     "Combs 4",    "Combs 5",
+                             "Combs 6",     "Combs 7",    "Comb Sequencer 120bpm",
+                             "Heavy Verb",  "Light Verb", "Reverb",
+                             "Plate",       "Echoes",     "Boomy 120bpm",
+                             "Smooth Verb", "Tight Verb", "Box Verb",
+                             "Marrow 1",    "Marrow 2",   "Default"};
+  for (int i = 0; i < 64; ++i) {
+    EXPECT_EQ(Text(effGetProgramNameIndexed, i), i < 21 ? factory[i] : "Default") << i;
+  }
+}
+
+TEST_F(Quillmarrow2Host, LoadingFactoryPrograms) {
+  auto load = [&](int program) { effect->dispatcher(effect, effSetProgram, 0, program, nullptr, 0.0f); };
+  std::vector<float> defaults(28);
+  for (int i = 0; i < 28; ++i) defaults[i] = effect->getParameter(effect, i);
+
+  load(3);
+  EXPECT_EQ(Text(effGetParamDisplay, 21), "1 x COMB");
+  EXPECT_EQ(Text(effGetParamDisplay, 22), "1 x ALLPASS");
+  EXPECT_EQ(Text(effGetParamDisplay, 20), "SPRING 1");
+  EXPECT_EQ(Text(effGetParamDisplay, 26), "on");
+
+  load(13);
+  EXPECT_EQ(Text(effGetProgramName, 0), "Echoes");
+  EXPECT_EQ(Text(effGetParamDisplay, 20), "DELAYS 2");
+  EXPECT_EQ(Text(effGetParamDisplay, 19), "0.030");
+  EXPECT_EQ(Text(effGetParamDisplay, 27), "on");
+
+  load(19);
+  EXPECT_EQ(Text(effGetParamDisplay, 26), "off");
+  EXPECT_EQ(Text(effGetParamDisplay, 0), "0");
+
+  // Program 0 took the live values when it was left; program 20 is the identical factory "Default".
+  load(20);
+  EXPECT_EQ(Text(effGetParamDisplay, 0), "0.190");
+  EXPECT_EQ(Text(effGetParamDisplay, 26), "on");
+
+  load(21);
+  for (int i = 0; i < 28; ++i) EXPECT_EQ(effect->getParameter(effect, i), defaults[i]) << i;
+}
+
+TEST_F(Quillmarrow2Host, ImpulseGivesAFiniteDecayingStereoTailBehindTheLimiter) {
+  const int seconds = 4, frames = 44100 * seconds;
+  std::vector<float> inLeft(512), inRight(512), outLeft(512), outRight(512);
+  std::vector<float> left, right;
+  for (int start = 0; start < frames; start += 512) {
+    std::fill(inLeft.begin(), inLeft.end(), 0.0f);
+    std::fill(inRight.begin(), inRight.end(), 0.0f);
+    if (start == 0) inLeft[0] = inRight[0] = 0.5f;
+    float* inputs[2] = {inLeft.data(), inRight.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    effect->processReplacing(effect, inputs, outputs, 512);
+    left.insert(left.end(), outLeft.begin(), outLeft.end());
+    right.insert(right.end(), outRight.begin(), outRight.end());
+  }
+  for (int i = 0; i < 220; ++i) {
+    ASSERT_EQ(left[i], 0.0f) << i;
+    ASSERT_EQ(right[i], 0.0f) << i;
+  }
+  // Direct sound: 0.5 * dry 0.4 * level 1.2, unchanged by the limiter (below its threshold).
+  EXPECT_NEAR(left[220], 0.24f, 1e-6f);
+  EXPECT_NEAR(right[220], 0.24f, 1e-6f);
+
+  double first = 0.0, last = 0.0, leftTail = 0.0, rightTail = 0.0;
+  bool differ = false;
+  for (size_t i = 221; i < left.size(); ++i) {
+    ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i])) << i;
+    const double e = double(left[i]) * left[i] + double(right[i]) * right[i];
+    if (i < 44100) first += e;
+    if (i >= 44100 * 2 && i < 44100 * 3) last += e;
+    leftTail += double(left[i]) * left[i];
+    rightTail += double(right[i]) * right[i];
+    differ = differ || left[i] != right[i];
+  }
+  EXPECT_GT(first, 1e-4);
+  EXPECT_LT(last, first * 1e-3);
+  EXPECT_GT(leftTail, 0.0);
+  EXPECT_GT(rightTail, 0.0);
+  EXPECT_TRUE(differ);  // a stereo tail, not two copies
+}
+
+TEST_F(Quillmarrow2Host, FloatAndDoublePathsAgree) {
+  AEffect* other = Open(library->Symbol<EntryPoint>("VSTPluginMain"));
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other->processDoubleReplacing, nullptr);
+  std::vector<float> fl(512), fr(512), fol(512), for_(512);
+  std::vector<double> dl(512), dr(512), dol(512), dor(512);
+  unsigned seed = 1;
+  for (int block = 0; block < 40; ++block) {
+    for (int i = 0; i < 512; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const float v =
+          block < 10 ? static_cast<float>(static_cast<int>(seed >> 9) - (1 << 22)) / (1 << 22) : 0.0f;
+      fl[i] = v;
+      fr[i] = -0.5f * v;
+      dl[i] = fl[i];
+      dr[i] = fr[i];
+    }
+    float* fin[2] = {fl.data(), fr.data()};
+    float* fout[2] = {fol.data(), for_.data()};
+    double* din[2] = {dl.data(), dr.data()};
+    double* dout[2] = {dol.data(), dor.data()};
+    effect->processReplacing(effect, fin, fout, 512);
+    other->processDoubleReplacing(other, din, dout, 512);
+    for (int i = 0; i < 512; ++i) {
+      ASSERT_EQ(fol[i], static_cast<float>(dol[i])) << block << ":" << i;
+      ASSERT_EQ(for_[i], static_cast<float>(dor[i])) << block << ":" << i;
+    }
+  }
+  other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
+}
+
+}  // namespace
