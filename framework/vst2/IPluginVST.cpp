@@ -525,29 +525,27 @@ bool BuffersUsable(IPluginBase& plugin, Sample** inputs, Sample** outputs, VstIn
 }
 }  // namespace
 
-void VSTCALLBACK IPluginVST::VSTProcessAccumulating(AEffect* effect, float** inputs, float** outputs,
-                                                    VstInt32 nFrames) {
+template <typename Sample, typename Process>
+void IPluginVST::EnterProcess(AEffect* effect, Sample** inputs, Sample** outputs, VstInt32 nFrames,
+                              Process process) {
   IPluginVST* plugin = InstanceOf(effect);
   if (!plugin) return;
   IPluginLockGuard guard(plugin->mLock);
   if (plugin->mDoesMidi) plugin->CallHost(audioMasterWantMidi, 0, 0, nullptr, 0.0f);
-  if (BuffersUsable(*plugin, inputs, outputs, nFrames)) plugin->ProcessFloat<true>(inputs, outputs, nFrames);
+  if (BuffersUsable(*plugin, inputs, outputs, nFrames)) (plugin->*process)(inputs, outputs, nFrames);
+}
+
+void VSTCALLBACK IPluginVST::VSTProcessAccumulating(AEffect* effect, float** inputs, float** outputs,
+                                                    VstInt32 nFrames) {
+  EnterProcess(effect, inputs, outputs, nFrames, &IPluginVST::ProcessFloat<true>);
 }
 
 void VSTCALLBACK IPluginVST::VSTProcessReplacing(AEffect* effect, float** inputs, float** outputs,
                                                  VstInt32 nFrames) {
-  IPluginVST* plugin = InstanceOf(effect);
-  if (!plugin) return;
-  IPluginLockGuard guard(plugin->mLock);
-  if (plugin->mDoesMidi) plugin->CallHost(audioMasterWantMidi, 0, 0, nullptr, 0.0f);
-  if (BuffersUsable(*plugin, inputs, outputs, nFrames)) plugin->ProcessFloat<false>(inputs, outputs, nFrames);
+  EnterProcess(effect, inputs, outputs, nFrames, &IPluginVST::ProcessFloat<false>);
 }
 
 void VSTCALLBACK IPluginVST::VSTProcessDoubleReplacing(AEffect* effect, double** inputs, double** outputs,
                                                        VstInt32 nFrames) {
-  IPluginVST* plugin = InstanceOf(effect);
-  if (!plugin) return;
-  IPluginLockGuard guard(plugin->mLock);
-  if (plugin->mDoesMidi) plugin->CallHost(audioMasterWantMidi, 0, 0, nullptr, 0.0f);
-  if (BuffersUsable(*plugin, inputs, outputs, nFrames)) plugin->ProcessDouble(inputs, outputs, nFrames);
+  EnterProcess(effect, inputs, outputs, nFrames, &IPluginVST::ProcessDouble);
 }

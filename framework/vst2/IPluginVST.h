@@ -58,6 +58,10 @@ class IPluginVST : public IPluginBase {
   template <bool accumulate>
   void ProcessFloat(float** inputs, float** outputs, int nFrames);
   void ProcessDouble(double** inputs, double** outputs, int nFrames);
+  /// The common frame of the processing entries: lock, MIDI request, buffer checks, then process.
+  template <typename Sample, typename Process>
+  static void EnterProcess(AEffect* effect, Sample** inputs, Sample** outputs, VstInt32 nFrames,
+                           Process process);
 
   ERect mEditorRect{};
   audioMasterCallback mHostCallback;
