@@ -55,7 +55,7 @@ void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* format, ...) {
   const char* path = std::getenv("VSTHOST_TEST_LOG");
   if (path == nullptr || *path == 0) return;
-  std::FILE* file = std::fopen(path, "a");
+  std::FILE* file = std::fopen(path, "ab");  // binary: the same LF lines on every system
   if (file == nullptr) return;
   va_list args;
   va_start(args, format);

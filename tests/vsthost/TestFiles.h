@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,21 +102,44 @@ struct RunResult {
   std::string out, err;
 };
 
-inline std::string Quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+/// Sets (or, with an empty value, clears) an environment variable of this process and its children.
+inline void SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  if (value.empty()) {
+    unsetenv(name);
+  } else {
+    setenv(name, value.c_str(), 1);
+  }
+#endif
 }
 
 /// Runs the vsthost executable with the given arguments and collects its exit status and output.
 inline RunResult RunHost(const std::vector<std::string>& args) {
   const std::string outPath = TempPath("stdout.txt"), errPath = TempPath("stderr.txt");
-  std::string command = Quote(VSTHOST_EXE);
-  for (const std::string& arg : args) command += " " + Quote(arg);
-  command += " >" + Quote(outPath) + " 2>" + Quote(errPath) + " </dev/null";
-  const int raw = std::system(command.c_str());
+#ifdef _WIN32
+  auto quote = [](const std::string& arg) { return "\"" + arg + "\""; };
+  const char* noInput = "NUL";
+#else
+  auto quote = [](const std::string& arg) {
+    std::string quoted = "'";
+    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+  };
+  const char* noInput = "/dev/null";
+#endif
+  std::string command = quote(VSTHOST_EXE);
+  for (const std::string& arg : args) command += " " + quote(arg);
+  command += " >" + quote(outPath) + " 2>" + quote(errPath) + " <" + noInput;
   RunResult result;
+#ifdef _WIN32
+  // cmd.exe strips the outermost quotes of the whole line: add a pair for it to take.
+  result.status = std::system(("\"" + command + "\"").c_str());
+#else
+  const int raw = std::system(command.c_str());
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
   result.out = ReadText(outPath);
   result.err = ReadText(errPath);
   return result;
