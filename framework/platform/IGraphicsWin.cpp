@@ -34,6 +34,12 @@ IGraphicsWin::~IGraphicsWin() {
   mCustomColours.reset();
 }
 
+bool IGraphicsWin::ReplaceWindowSystem(std::unique_ptr<IWindowSystem> windowSystem) {
+  if (mWindow || !windowSystem) return false;
+  mWindowSystem = std::move(windowSystem);
+  return true;
+}
+
 // ---- Window open and close ----
 
 void* IGraphicsWin::OpenWindow(void* parentWindow) {

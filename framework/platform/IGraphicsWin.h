@@ -61,6 +61,9 @@ class IGraphicsWin : public IGraphicsRaster, public IWindowEvents {
   /// Mouse keys of a message's key-state bits (alt is read from the keyboard).
   IMouseKeys KeysOf(const IWindowMessage& message);
 
+  /// Replaces the window system while no window is open (e.g. to drive the editor with a scripted one).
+  /// Returns false, changing nothing, while a window is open.
+  bool ReplaceWindowSystem(std::unique_ptr<IWindowSystem> windowSystem);
   void* ModuleInstance() const { return mModuleInstance; }
   IWindowSystem* WindowSystem() const { return mWindowSystem.get(); }
   WindowHandle TextEntryWindow() const { return mTextEntryWindow; }
