@@ -27,15 +27,21 @@ checks=0
 linux() { "$linux_host" "$@"; }
 windows() { "$wine" "$windows_host" "$@" | tr -d '\r'; }
 
-# Same standard output from both builds (the plug-in's own path is masked).
+# Same standard output from both builds for one vsthost command line; @PLUGIN@ stands for the plug-in
+# (whose own path is masked in the output).
 same_output() {
   local what=$1
   shift
-  local l w
-  l=$(linux "$1" "$linux_plugin" "${@:2}" 2>&1) || true
-  w=$(windows "$1" "$windows_plugin_path" "${@:2}" 2>&1) || true
+  local l w linux_args=() windows_args=() arg
+  for arg in "$@"; do
+    linux_args+=("${arg//@PLUGIN@/$linux_plugin}")
+    windows_args+=("${arg//@PLUGIN@/$windows_plugin_path}")
+  done
+  l=$(linux "${linux_args[@]}" 2>&1) || true
+  w=$(windows "${windows_args[@]}" 2>&1) || true
   l=${l//"$linux_plugin"/PLUGIN}
   w=${w//"$windows_plugin_path"/PLUGIN}
+  w=${w//"${windows_plugin_path//\\/\\\\}"/PLUGIN}  # as a JSON string
   checks=$((checks + 1))
   if [ "$l" != "$w" ]; then
     echo "DIFFERENT: $what"
@@ -44,16 +50,42 @@ same_output() {
   fi
 }
 
-# Same file contents written by both builds.
+# Same file contents written by both builds. WAV files are compared chunk by chunk, leaving out the
+# PEAK chunk libsndfile adds to float files: it holds the time of writing.
 same_file() {
   local what=$1 a=$2 b=$3
   checks=$((checks + 1))
   if [ ! -s "$a" ] || [ ! -s "$b" ]; then
     echo "MISSING OUTPUT: $what ($a or $b empty or absent)"
     failures=$((failures + 1))
+  elif [[ $a == *.wav ]]; then
+    if ! python3 - "$a" "$b" <<'PY'; then
+import struct, sys
+def chunks(path):
+    data = open(path, 'rb').read()
+    assert data[:4] == b'RIFF' and data[8:12] == b'WAVE', path
+    found, pos = {}, 12
+    while pos + 8 <= len(data):
+        tag, size = data[pos:pos + 4], struct.unpack('<I', data[pos + 4:pos + 8])[0]
+        if tag != b'PEAK':
+            found[tag] = data[pos + 8:pos + 8 + size]
+        pos += 8 + size + (size & 1)
+    return found
+a, b = chunks(sys.argv[1]), chunks(sys.argv[2])
+if a.keys() != b.keys():
+    sys.exit(f"chunks differ: {sorted(a)} vs {sorted(b)}")
+for tag in a:
+    if a[tag] != b[tag]:
+        n = min(len(a[tag]), len(b[tag]))
+        diff = sum(1 for i in range(n) if a[tag][i] != b[tag][i]) + abs(len(a[tag]) - len(b[tag]))
+        sys.exit(f"chunk {tag.decode()}: {diff} of {len(a[tag])} bytes differ")
+print(f"{len(a[b'data'])} audio bytes identical", file=sys.stderr)
+PY
+      echo "DIFFERENT: $what"
+      failures=$((failures + 1))
+    fi
   elif ! cmp -s "$a" "$b"; then
     echo "DIFFERENT: $what: $(cmp -l "$a" "$b" 2>/dev/null | wc -l) of $(stat -c %s "$a") bytes differ"
-    cmp "$a" "$b" || true
     failures=$((failures + 1))
   fi
 }
@@ -79,9 +111,9 @@ with wave.open('input.wav', 'wb') as f:
     f.writeframes(bytes(data))
 PY
 
-same_output "info" info
-same_output "info --json" info --json
-same_output "program list" info --programs
+same_output "info" info @PLUGIN@
+same_output "info --json" info @PLUGIN@ --json
+same_output "program list" info @PLUGIN@ --programs
 
 # Every program that is not an unused "Default" slot, plus the first unused one.
 programs=()
@@ -98,24 +130,25 @@ echo "comparing ${#programs[@]} programs"
 [ ${#programs[@]} -gt 0 ] || { echo "no programs listed"; exit 1; }
 
 for p in "${programs[@]}"; do
-  same_output "parameters of program $p" info --program "$p"
+  same_output "parameters of program $p" info @PLUGIN@ --program "$p"
   linux render "$linux_plugin" input.wav "linux-$p.wav" --program "$p" --tail 1 --quiet
   windows render "$windows_plugin_path" input.wav "windows-$p.wav" --program "$p" --tail 1 --quiet
   same_file "render of program $p (float)" "linux-$p.wav" "windows-$p.wav"
-  linux state save "$linux_plugin" "linux-$p.chunk" --program "$p"
-  windows state save "$windows_plugin_path" "windows-$p.chunk" --program "$p"
+  linux state save "$linux_plugin" "linux-$p.chunk" --program "$p" >/dev/null
+  windows state save "$windows_plugin_path" "windows-$p.chunk" --program "$p" >/dev/null
   same_file "state chunk of program $p" "linux-$p.chunk" "windows-$p.chunk"
 done
 
 # Double precision, an odd block size, the limiter and the bass cut, from a state made by the other build.
 p=${programs[1]:-${programs[0]}}
-linux state save "$linux_plugin" linux.fxb --program "$p" --set Limit=on --set "Bass Cut=on"
-windows state save "$windows_plugin_path" windows.fxb --program "$p" --set Limit=on --set "Bass Cut=on"
+linux state save "$linux_plugin" linux.fxb --program "$p" --set Limit=on --set "Bass Cut=on" >/dev/null
+windows state save "$windows_plugin_path" windows.fxb --program "$p" --set Limit=on --set "Bass Cut=on" >/dev/null
 same_file "bank file (.fxb) with changed parameters" linux.fxb windows.fxb
-linux state save "$linux_plugin" linux.fxp --program "$p"
-windows state save "$windows_plugin_path" windows.fxp --program "$p"
+linux state save "$linux_plugin" linux.fxp --program "$p" >/dev/null
+windows state save "$windows_plugin_path" windows.fxp --program "$p" >/dev/null
 same_file "program file (.fxp)" linux.fxp windows.fxp
-same_output "loading the Linux bank into both" state load linux.fxb
+same_output "loading the Linux bank into both" state load @PLUGIN@ linux.fxb
+same_output "loading the Windows chunk into both" state load @PLUGIN@ "windows-${programs[0]}.chunk"
 
 linux render "$linux_plugin" input.wav linux-double.wav --state windows.fxb --double --block 100 --tail 1 --quiet
 windows render "$windows_plugin_path" input.wav windows-double.wav --state linux.fxb --double --block 100 --tail 1 \
