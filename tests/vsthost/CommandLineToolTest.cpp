@@ -124,6 +124,19 @@ TEST(VsthostCli, RenderAppendsTheTailAndReports) {
   for (size_t i = 2000; i < out.samples.size(); ++i) ASSERT_EQ(out.samples[i], 0.0f) << i;
 }
 
+TEST(VsthostCli, RenderShowsProgressOnLongFilesOnly) {
+  const std::string inPath = TempPath("long.wav"), outPath = TempPath("out.wav");
+  WriteWav(inPath, TestSignal(1, 25000, 1000));  // 25 s at a low rate: long, yet quick to render
+  const RunResult run = RunHost({"render", GAIN_PLUGIN, inPath, outPath});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "rendering 10%\nrendering 20%\nrendering 30%\nrendering 40%\nrendering 50%\nrendering 60%\n"
+            "rendering 70%\nrendering 80%\nrendering 90%\nrendering 100%\n");
+  EXPECT_EQ(RunHost({"render", GAIN_PLUGIN, inPath, outPath, "--quiet"}).err, "");
+  WriteWav(inPath, TestSignal(1, 19000, 1000));
+  EXPECT_EQ(RunHost({"render", GAIN_PLUGIN, inPath, outPath}).err, "");
+}
+
 TEST(VsthostCli, RenderWritesClippedIntegerWav) {
   Audio in{44100, 2, 0, {0.25f, -0.25f, 0.9f, -0.9f}};
   const std::string inPath = TempPath("in.wav"), outPath = TempPath("out.wav");

@@ -1,5 +1,6 @@
 #include "tools/vsthost/CommandLine.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "tools/vsthost/HostError.h"
@@ -17,7 +18,7 @@ CommandLine::CommandLine(const std::vector<std::string>& args, const std::string
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-' ||
-        (arg[1] != '-' && arg.size() > 1 && isdigit(arg[1]))) {
+        (arg[1] != '-' && std::isdigit(static_cast<unsigned char>(arg[1])))) {
       positional_.push_back(arg);
       continue;
     }

@@ -1,5 +1,6 @@
 // vsthost info: everything a host learns about a plug-in, as text or JSON.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -127,9 +128,10 @@ void PrintJson(const PluginInfo& info) {
               info.inputs, info.outputs, info.latency);
   for (size_t i = 0; i < info.params.size(); ++i) {
     const ParamInfo& p = info.params[i];
-    std::printf("%s\n    {\"index\": %zu, \"name\": %s, \"label\": %s, \"display\": %s, \"value\": %.9g}",
-                i ? "," : "", i, Json(p.name).c_str(), Json(p.label).c_str(), Json(p.display).c_str(),
-                p.value);
+    char value[32] = "null";  // JSON has no NaN or infinity
+    if (std::isfinite(p.value)) std::snprintf(value, sizeof(value), "%.9g", p.value);
+    std::printf("%s\n    {\"index\": %zu, \"name\": %s, \"label\": %s, \"display\": %s, \"value\": %s}",
+                i ? "," : "", i, Json(p.name).c_str(), Json(p.label).c_str(), Json(p.display).c_str(), value);
   }
   std::printf("%s],\n  \"currentProgram\": %d,\n  \"programs\": [", info.params.empty() ? "" : "\n  ",
               info.currentProgram);

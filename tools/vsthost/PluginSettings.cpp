@@ -13,7 +13,7 @@ namespace {
 // Grid on which display texts are looked up; bisection refines numeric displays between its points.
 constexpr int kScanSteps = 1000;
 constexpr int kBisectSteps = 40;
-constexpr size_t kMaxListedTexts = 12;
+constexpr size_t kMaxListedTexts = 24;
 
 std::string Trim(const std::string& text) {
   size_t begin = 0, end = text.size();

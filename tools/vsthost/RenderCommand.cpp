@@ -50,7 +50,7 @@ class Progress {
       std::fprintf(stderr, "\rrendering %3d%%", percent);
       if (percent == 100) std::fputc('\n', stderr);
     } else {
-      std::fprintf(stderr, "rendering %d%%\n", percent);
+      std::fprintf(stderr, "rendering %d%%\n", percent / step * step);
     }
     std::fflush(stderr);
   }
