@@ -1,5 +1,6 @@
 #include "dynamics/SimpleLimit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dynamics/DynamicsAssert.h"
@@ -84,7 +85,66 @@ void SimpleLimit::Process(float& in1, float& in2) {
 }
 
 void SimpleLimit::ProcessBlock(float* left, float* right, int nFrames) {
-  for (int i = 0; i < nFrames; ++i) SimpleLimit::Process(left[i], right[i]);
+  // Reading a whole chunk of delayed samples before writing the chunk's inputs is exact while the chunk is
+  // not longer than the look-ahead (with no look-ahead, every sample is read before it is overwritten).
+  const int chunk = mLookAhead > 0 ? std::min(kBlockChunk, mLookAhead) : kBlockChunk;
+  const float threshold = mThreshold;
+  const float attack = mAttack.GetCoefficient();
+  const float release = mRelease.GetCoefficient();
+  const unsigned lookAhead = static_cast<unsigned>(mLookAhead);
+  float* const delay1 = mDelay1.data();
+  float* const delay2 = mDelay2.data();
+
+  for (int start = 0; start < nFrames; start += chunk) {
+    const int n = std::min(chunk, nFrames - start);
+    float* const in1 = left + start;
+    float* const in2 = right + start;
+
+    for (int j = 0; j < n; ++j) {
+      const float abs1 = std::fabs(in1[j]);
+      const float abs2 = std::fabs(in2[j]);
+      float peak = abs2 > abs1 ? abs2 : abs1;
+      if (threshold > peak) peak = threshold;
+      mGain[j] = peak;
+    }
+
+    // The only recursion: peak hold and envelope, kept in locals so the loop carries no memory traffic.
+    int holdCounter = mHoldCounter;
+    float heldPeak = mHeldPeak;
+    float envelope = mEnvelope;
+    for (int j = 0; j < n; ++j) {
+      const float peak = mGain[j];
+      ++holdCounter;
+      if (static_cast<unsigned>(holdCounter) >= lookAhead || peak > heldPeak) {
+        holdCounter = 0;
+        heldPeak = peak;
+      }
+      const float coefficient = heldPeak > envelope ? attack : release;
+      envelope = (envelope - heldPeak) * coefficient + heldPeak;
+      mGain[j] = envelope;
+    }
+    mHoldCounter = holdCounter;
+    mHeldPeak = heldPeak;
+    mEnvelope = envelope;
+
+    const int cursor = mCursor;
+    for (int j = 0; j < n; ++j) {
+      const int delayed = (cursor + j - mLookAhead) & mMask;
+      mOut1[j] = delay1[delayed];
+      mOut2[j] = delay2[delayed];
+    }
+    for (int j = 0; j < n; ++j) {
+      const int index = (cursor + j) & mMask;
+      delay1[index] = in1[j];
+      delay2[index] = in2[j];
+    }
+    mCursor = (cursor + n) & mMask;
+    for (int j = 0; j < n; ++j) {
+      const float gain = threshold / mGain[j];
+      in1[j] = mOut1[j] * gain;
+      in2[j] = mOut2[j] * gain;
+    }
+  }
 }
 
 }  // namespace simple_dynamics

@@ -67,6 +67,12 @@ class SimpleLimit {
   int mCursor = 0;
   std::vector<float> mDelay1;
   std::vector<float> mDelay2;
+
+  // Scratch of the block path: peaks, then envelopes; delayed samples of both channels.
+  static constexpr int kBlockChunk = 256;
+  float mGain[kBlockChunk];
+  float mOut1[kBlockChunk];
+  float mOut2[kBlockChunk];
 };
 
 }  // namespace simple_dynamics

@@ -362,7 +362,19 @@ void ReverbEngine::RunCombLoops(int nFrames) {
 void ReverbEngine::ProcessChunk(float* left, float* right, int nFrames) {
   const int n = nFrames;
 
-  for (int j = 0; j < n; ++j) mDelayed[j] = mPreDelay.Process((left[j] + right[j]) * 0.015f * mInputGain);
+  const float inputGain = mInputGain;
+  for (int j = 0; j < n; ++j) mSum[j] = (left[j] + right[j]) * 0.015f * inputGain;
+  float* const preStorage = mPreDelay.storage;
+  mPreDelay.position =
+      ForEachRun(mPreDelay.position, mPreDelay.length, n, [&](int offset, int index, int count) {
+        float* __restrict buffer = preStorage + index;
+        const float* __restrict input = mSum + offset;
+        float* __restrict delayed = mDelayed + offset;
+        for (int t = 0; t < count; ++t) {
+          delayed[t] = buffer[t];
+          buffer[t] = input[t];
+        }
+      });
 
   // Combs, first pass: read the delayed outputs, sum them in comb order, and prepare output * damp2.
   for (int j = 0; j < n; ++j) mSum[j] = 0.0f;
@@ -421,15 +433,19 @@ void ReverbEngine::ProcessChunk(float* left, float* right, int nFrames) {
   }
 
   // Spread: the right chain hears half the sum plus the sum delayed by the write-read distance.
+  int spreadWrite = mSpreadWrite, spreadRead = mSpreadRead;
+  const int spreadLength = mSpreadLength;
   for (int j = 0; j < n; ++j) {
     const float sum = mSum[j];
-    mSpread[mSpreadWrite] = sum;
-    const float delayed = mSpread[mSpreadRead];
-    mSpread[mSpreadRead] = 0.0f;
+    mSpread[spreadWrite] = sum;
+    const float delayed = mSpread[spreadRead];
+    mSpread[spreadRead] = 0.0f;
     mRightChain[j] = sum * 0.5f + delayed;
-    if (++mSpreadWrite > mSpreadLength) mSpreadWrite = 0;
-    if (++mSpreadRead > mSpreadLength) mSpreadRead = 0;
+    if (++spreadWrite > spreadLength) spreadWrite = 0;
+    if (++spreadRead > spreadLength) spreadRead = 0;
   }
+  mSpreadWrite = spreadWrite;
+  mSpreadRead = spreadRead;
 
   for (int k = 0; k < mActiveAllpasses; ++k) {
     RunAllpass(mLeftAllpasses[k], mSum, n);
