@@ -1,0 +1,377 @@
+// The effect's editor: layout, the list controls, program arrows and the commands of the panel's buttons,
+// driven through the scripted window system as a user would.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "effect/APList.h"
+#include "effect/Quillmarrow2Params.h"
+#include "framework/graphics/IBitmapControls.h"
+#include "tests/effect/EditorPanelFixture.h"
+
+namespace {
+
+using M = IWindowMessage;
+
+int Entry(const EditorPanelFixture& f, int param) {
+  return int(f.Param(param));
+}
+std::string Text(const EditorPanelFixture& f, int param) {
+  char text[IParameter::kTextBytes];
+  f.plugin->GetParam(param)->FormatForHost(text);
+  return text;
+}
+
+// ---- Layout ----
+
+TEST(EditorLayout, FortyTwoControlsWithTheirRectanglesAndBindings) {
+  EditorPanelFixture f;
+  EXPECT_EQ(f.editor->Width(), 400);
+  EXPECT_EQ(f.editor->Height(), 300);
+  ASSERT_EQ(f.editor->NControls(), kNumEditorControls);
+  struct Row {
+    int index;
+    IBounds rect;
+    int param;
+  };
+  const Row rows[] = {
+      {0, {0, 0, 400, 300}, -1},
+      {1, {50, 20, 197, 37}, kComb01},
+      {8, {50, 139, 197, 156}, kComb08},
+      {9, {50, 173, 197, 190}, kAllpass01},
+      {12, {50, 224, 197, 241}, kAllpass04},
+      {13, {50, 258, 197, 275}, kComb_scale},
+      {14, {50, 275, 197, 292}, kComb_min},
+      {15, {227, 77, 262, 112}, kQMtime},
+      {16, {277, 77, 312, 112}, kQMdamp},
+      {17, {227, 137, 262, 172}, kQMwidth},
+      {18, {277, 137, 312, 172}, kQMpreDelay},
+      {19, {327, 77, 362, 112}, kQMlevel},
+      {20, {327, 137, 362, 172}, kQMmix},
+      {21, {280, 230, 390, 248}, kType},
+      {22, {280, 252, 390, 270}, kNumcombs},
+      {23, {280, 274, 390, 292}, kNumallpass},
+      {24, {380, 114, 396, 130}, kEnable},
+      {25, {215, 196, 231, 212}, kGatemode},
+      {26, {265, 196, 281, 212}, kBass_cut},
+      {27, {315, 196, 331, 212}, kSleepAmt},
+      {28, {365, 196, 381, 212}, kLimit},
+      {29, {183, 4, 198, 19}, -99},
+      {30, {48, 4, 63, 19}, -98},
+      {31, {183, 157, 198, 172}, -97},
+      {32, {48, 157, 63, 172}, -96},
+      {33, {381, 85, 396, 100}, -95},
+      {34, {381, 69, 396, 84}, -94},
+      {35, {167, 4, 182, 19}, -93},
+      {36, {372, 57, 381, 62}, -1},
+      {37, {385, 57, 394, 62}, -1},
+      {38, {125, 4, 133, 19}, -89},
+      {39, {135, 4, 143, 19}, -88},
+      {40, {225, 6, 398, 47}, -90},
+      {41, {2, 3, 205, 298}, -91},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(f.Control(r.index)->GetRect(), r.rect) << r.index;
+    EXPECT_EQ(f.Control(r.index)->ParamIdx(), r.param) << r.index;
+    EXPECT_EQ(f.Control(r.index)->PromptDisabled(), r.index < kLimitSwitchControl) << r.index;
+  }
+}
+
+TEST(EditorLayout, AClickOnASliderSetsItsParameter) {
+  EditorPanelFixture f;
+  f.Click(60, 25);
+  EXPECT_NEAR(f.Normalized(kComb01), 0.05, 1e-9);
+  f.Click(196, 25);
+  EXPECT_DOUBLE_EQ(f.Normalized(kComb01), 1.0);
+}
+
+TEST(EditorLayout, RightClicksPromptOnlyOnTheLimitSwitch) {
+  EditorPanelFixture f;
+  for (auto p : {std::pair<int, int>{100, 25}, {244, 94}, {330, 238}, {222, 203}})
+    f.Click(p.first, p.second, M::kRightBit);
+  EXPECT_EQ(f.editor->TextEntryWindow(), nullptr);
+  f.Click(372, 203, M::kRightBit);
+  ASSERT_NE(f.editor->TextEntryWindow(), nullptr);
+  const auto* entry = f.ws->FindEntry(f.editor->TextEntryWindow());
+  EXPECT_EQ(entry->spec.items, (std::vector<std::string>{"off", "on"}));
+}
+
+TEST(EditorLayout, SwitchesToggleAndShowTheirSecondFrame) {
+  EditorPanelFixture f;
+  auto* gate = static_cast<IBitmapControl*>(f.Control(25));
+  f.Click(222, 203);
+  EXPECT_EQ(f.Param(kGatemode), 1.0);
+  EXPECT_EQ(gate->FrameForValue(), 2);
+  f.Click(222, 203);
+  EXPECT_EQ(f.Param(kGatemode), 0.0);
+  EXPECT_EQ(gate->FrameForValue(), 1);
+}
+
+TEST(EditorLayout, TheInformationPanelStartsHiddenAndToggles) {
+  EditorPanelFixture f;
+  IControl* panel = f.Control(kInfoPanelControl);
+  EXPECT_TRUE(panel->IsHidden());
+  EXPECT_EQ(f.editor->FindControlAt(100, 25), 1);  // the slider below
+  f.Click(300, 25);                                // title area: show
+  EXPECT_FALSE(panel->IsHidden());
+  const double comb1 = f.Param(kComb01);
+  f.Click(100, 25);  // on the panel: hides it, the slider is untouched
+  EXPECT_TRUE(panel->IsHidden());
+  EXPECT_EQ(f.Param(kComb01), comb1);
+  f.Click(300, 25);
+  f.Click(300, 25);  // title again while shown: hides
+  EXPECT_TRUE(panel->IsHidden());
+}
+
+TEST(EditorLayout, MetersShowFramesOneToFiftyOne) {
+  EditorPanelFixture f;
+  auto* left = static_cast<IBitmapControl*>(f.Control(kLeftMeterControl));
+  auto* right = static_cast<IBitmapControl*>(f.Control(kRightMeterControl));
+  EXPECT_EQ(left->FrameForValue(), 1);
+  f.editor->SetControlValue(kLeftMeterControl, 1.0);
+  f.editor->SetControlValue(kRightMeterControl, 0.5);
+  EXPECT_EQ(left->FrameForValue(), 51);
+  EXPECT_EQ(right->FrameForValue(), 26);
+}
+
+TEST(EditorLayout, ProcessingFeedsTheMetersAndTheTimerRedrawsOnlyThem) {
+  EditorPanelFixture f;
+  std::vector<double> left(256, 0.5), right(256, -0.25), outLeft(256), outRight(256);
+  double* in[2] = {left.data(), right.data()};
+  double* out[2] = {outLeft.data(), outRight.data()};
+  f.plugin->ProcessBlock(in, out, 256);
+  EXPECT_GT(f.Control(kLeftMeterControl)->GetValue(), 0.0);
+  const size_t before = f.ws->presented.size();
+  f.ws->Tick();
+  ASSERT_EQ(f.ws->presented.size(), before + 1);
+  EXPECT_EQ(f.ws->presented.back(), IBounds(372, 57, 394, 62));
+}
+
+// ---- Defaults and randomise buttons ----
+
+TEST(EditorCommands, CombDefaultsRestoreTheRegistrationDefaultsEvenAfterAProgramLoad) {
+  EditorPanelFixture f;
+  std::vector<double> registered;
+  for (int i = kComb01; i <= kComb08; ++i) registered.push_back(f.Param(i));
+  EXPECT_NEAR(registered.front(), 0.186, 1e-9);
+  EXPECT_NEAR(registered.back(), 0.2695, 1e-9);
+  f.Click(100, 25);
+  f.Click(150, 140);
+  f.Click(139, 10);  // next program: other comb positions
+  ASSERT_NE(f.Param(kComb02), registered[1]);
+  f.Click(55, 10);  // D above the comb sliders
+  for (int i = kComb01; i <= kComb08; ++i) EXPECT_DOUBLE_EQ(f.Param(i), registered[i]) << i;
+}
+
+TEST(EditorCommands, TheKnobPanelsDefaultsLeaveLimitAlone) {
+  EditorPanelFixture f;
+  const double master = f.Param(kQMlevel);
+  f.Click(372, 203);  // LIMIT off
+  ASSERT_EQ(f.Param(kLimit), 0.0);
+  f.Click(222, 203);                                          // GATE on
+  f.Click(283, 243);                                          // TYPE down
+  f.ws->Mouse(f.window, M::kLeftDown, 344, 94, M::kLeftBit);  // MASTER up
+  f.ws->Mouse(f.window, M::kMouseMove, 344, 60, M::kLeftBit);
+  f.ws->Mouse(f.window, M::kLeftUp, 344, 60, 0);
+  ASSERT_NE(f.Param(kQMlevel), master);
+  f.Click(388, 76);  // D at the knob panel
+  EXPECT_EQ(f.Param(kLimit), 0.0);
+  EXPECT_EQ(f.Param(kGatemode), 0.0);
+  EXPECT_EQ(Entry(f, kType), 11);
+  EXPECT_DOUBLE_EQ(f.Param(kQMlevel), master);
+}
+
+TEST(EditorCommands, RandomiseEverythingStaysInItsIntervalsAndLeavesTheRestAlone) {
+  EditorPanelFixture f;
+  Quillmarrow2SeedRandom(1234);
+  std::vector<double> before;
+  for (int i = 0; i < kNumParams; ++i) before.push_back(f.Param(i));
+  f.Click(388, 92);  // R at the knob panel (-95)
+  struct Interval {
+    int first, last;
+    double lo, hi;
+  };
+  const Interval intervals[] = {{kComb01, kComb08, 0.01, 0.9},       {kAllpass01, kAllpass04, 0.01, 0.4},
+                                {kComb_scale, kComb_min, 0.01, 0.6}, {kQMtime, kQMtime, 0.1, 0.65},
+                                {kQMdamp, kQMdamp, 0.1, 0.9},        {kQMwidth, kQMwidth, 0.3, 0.65},
+                                {kQMmix, kQMmix, 0.4, 0.8},          {kQMpreDelay, kQMpreDelay, 0.0, 0.1}};
+  for (const Interval& in : intervals) {
+    for (int i = in.first; i <= in.last; ++i) {
+      EXPECT_GE(f.Normalized(i), in.lo - 1e-6) << i;
+      EXPECT_LE(f.Normalized(i), in.hi + 1e-6) << i;
+    }
+  }
+  EXPECT_EQ(f.Param(kQMlevel), before[kQMlevel]);
+  for (int i = kType; i < kNumParams; ++i) EXPECT_EQ(f.Param(i), before[i]) << i;
+  // The controls show the new values.
+  EXPECT_NEAR(f.Control(1)->GetValue(), f.Normalized(kComb01), 1e-12);
+}
+
+TEST(EditorCommands, RandomValuesSpanTheirIntervalAndFollowTheSeed) {
+  Quillmarrow2SeedRandom(7);
+  const float a = Quillmarrow2RandomValue(0.01f, 0.9f);
+  Quillmarrow2SeedRandom(7);
+  EXPECT_EQ(Quillmarrow2RandomValue(0.01f, 0.9f), a);
+  float lo = 1.0f, hi = 0.0f;
+  for (int i = 0; i < 2000; ++i) {
+    const float v = Quillmarrow2RandomValue(0.0f, 1.0f);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  EXPECT_LT(lo, 0.01f);
+  EXPECT_GT(hi, 0.99f);
+  EXPECT_LE(hi, 1.0f);
+}
+
+TEST(EditorCommands, ShowInformationAppendsThePresetToTheDumpFile) {
+  const std::filesystem::path home = std::filesystem::temp_directory_path() / "qm_editor_dump_home";
+  std::filesystem::create_directories(home);
+  std::filesystem::remove(home / "dumpfile.txt");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  setenv("HOME", home.c_str(), 1);
+  {
+    EditorPanelFixture f;
+    f.plugin->OnParameterChange(kCmdShowInfoAndDump);
+    EXPECT_FALSE(f.Control(kInfoPanelControl)->IsHidden());
+    f.plugin->OnParameterChange(kCmdShowInfoAndDump);
+  }
+  std::ifstream file(home / "dumpfile.txt");
+  std::stringstream text;
+  text << file.rdbuf();
+  size_t count = 0;
+  for (size_t pos = text.str().find("MakePresetFromNamedParams"); pos != std::string::npos;
+       pos = text.str().find("MakePresetFromNamedParams", pos + 1))
+    ++count;
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(text.str().find("kLimit"), std::string::npos);
+  // No home folder: nothing is written and nothing fails.
+  unsetenv("HOME");
+  {
+    EditorPanelFixture f;
+    f.plugin->OnParameterChange(kCmdShowInfoAndDump);
+  }
+  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+}
+
+// ---- Lists ----
+
+TEST(EditorLists, ArrowsStepAndWrapAtTheEnds) {
+  EditorPanelFixture f;
+  ASSERT_EQ(Text(f, kType), "HALL 1");
+  f.Click(283, 233);  // up arrow
+  EXPECT_EQ(Text(f, kType), "ROOM 2");
+  f.Click(283, 243);  // down arrow
+  f.Click(283, 243);
+  EXPECT_EQ(Text(f, kType), "HALL 2");
+  f.plugin->SetParameterFromGUI(kType, 0.0);
+  f.Click(283, 233);
+  EXPECT_EQ(Text(f, kType), "DELAYS 4");
+  f.Click(283, 247);  // below the down arrow image, still the arrow column
+  EXPECT_EQ(Text(f, kType), "COMBS 1");
+  auto* list = static_cast<APList*>(f.Control(kTypeListControl));
+  f.ws->Mouse(f.window, M::kLeftDown, 283, 233, M::kLeftBit);
+  EXPECT_EQ(list->UpState(), 2);
+  f.ws->Mouse(f.window, M::kLeftUp, 283, 233, 0);
+  EXPECT_EQ(list->UpState(), 1);
+}
+
+TEST(EditorLists, DraggingStepsEveryFifthEventAndStopsAtTheEnds) {
+  EditorPanelFixture f;
+  f.plugin->SetParameterFromGUI(kType, 0.0);
+  f.ws->Mouse(f.window, M::kLeftDown, 330, 238, M::kLeftBit);
+  f.ws->nextMenuChoice = 0;
+  int y = 238;
+  for (int i = 0; i < 20; ++i) f.ws->Mouse(f.window, M::kMouseMove, 330, --y, M::kLeftBit);
+  EXPECT_EQ(Entry(f, kType), 0);
+  for (int i = 0; i < 12; ++i) f.ws->Mouse(f.window, M::kMouseMove, 330, ++y, M::kLeftBit);
+  f.ws->Mouse(f.window, M::kLeftUp, 330, y, 0);
+  EXPECT_EQ(Text(f, kType), "COMBS 3");
+}
+
+TEST(EditorLists, TheWheelStepsOneEntryAndStopsAtTheEnds) {
+  EditorPanelFixture f;
+  ASSERT_EQ(Text(f, kNumcombs), "8 x COMBS");
+  M wheel;
+  wheel.kind = M::kWheel;
+  wheel.x = f.ws->screenOrigin.left + 330;
+  wheel.y = f.ws->screenOrigin.top + 260;
+  wheel.wheelDelta = -120;
+  f.ws->Send(f.window, wheel);
+  EXPECT_EQ(Text(f, kNumcombs), "8 x COMBS");
+  wheel.wheelDelta = 120;
+  f.ws->Send(f.window, wheel);
+  EXPECT_EQ(Text(f, kNumcombs), "7 x COMBS");
+}
+
+TEST(EditorLists, ALeftClickOnTheTextOpensTheMenuInColumns) {
+  EditorPanelFixture f;
+  f.Click(293, 238);  // arrows x + 13: the text part
+  ASSERT_EQ(f.ws->menus.size(), 1u);
+  const auto& items = f.ws->menus[0];
+  ASSERT_EQ(items.size(), 20u);
+  EXPECT_TRUE(items[10].newColumn);
+  EXPECT_TRUE(items[11].checked);
+  EXPECT_EQ(items[11].text, "HALL 1");
+  f.Click(330, 260);
+  f.Click(330, 282);
+  ASSERT_EQ(f.ws->menus.size(), 3u);
+  EXPECT_EQ(f.ws->menus[1].size(), 8u);
+  EXPECT_EQ(f.ws->menus[2].size(), 5u);
+  for (size_t m = 1; m < 3; ++m)
+    for (const auto& item : f.ws->menus[m]) EXPECT_FALSE(item.newColumn);
+  f.ws->nextMenuChoice = 6;  // "PLATE 1"
+  f.Click(330, 238);
+  EXPECT_EQ(Text(f, kType), "PLATE 1");
+  f.Click(330, 238, M::kRightBit);  // a right-click on the text only writes the value again
+  EXPECT_EQ(Text(f, kType), "PLATE 1");
+}
+
+TEST(EditorLists, AControlClickReturnsToTheDefaultEntryAtTheRelease) {
+  EditorPanelFixture f;
+  f.ws->nextMenuChoice = 6;
+  f.Click(330, 238);
+  ASSERT_EQ(Text(f, kType), "PLATE 1");
+  for (int x : {283, 330}) {
+    f.ws->Mouse(f.window, M::kLeftDown, x, 233, M::kLeftBit | M::kControlBit);
+    EXPECT_EQ(Text(f, kType), "PLATE 1");
+    f.ws->Mouse(f.window, M::kLeftUp, x, 233, M::kControlBit);
+    EXPECT_EQ(Text(f, kType), "HALL 1");
+    f.plugin->SetParameterFromGUI(kType, f.plugin->GetParam(kType)->GetNormalized(5));
+  }
+}
+
+// ---- Programs ----
+
+TEST(EditorPrograms, ArrowsWrapBetweenTheFirstAndLastProgram) {
+  EditorPanelFixture f;
+  ASSERT_EQ(f.plugin->GetCurrentPresetIdx(), 0);
+  f.Click(139, 10);
+  EXPECT_EQ(f.plugin->GetCurrentPresetIdx(), 1);
+  EXPECT_STREQ(f.plugin->GetPresetName(1), "Combs 1");
+  f.Click(129, 10);
+  f.Click(129, 10);
+  EXPECT_EQ(f.plugin->GetCurrentPresetIdx(), 63);
+  EXPECT_STREQ(f.plugin->GetPresetName(63), "Default");
+  f.Click(139, 10);
+  EXPECT_EQ(f.plugin->GetCurrentPresetIdx(), 0);
+}
+
+TEST(EditorPrograms, EditsStayWithTheirProgram) {
+  EditorPanelFixture f;
+  f.Click(139, 10);  // program 1
+  f.Click(60, 25);
+  const double edited = f.Param(kComb01);
+  f.Click(139, 10);  // program 2
+  EXPECT_NE(f.Param(kComb01), edited);
+  f.Click(129, 10);  // back to 1
+  EXPECT_EQ(f.plugin->GetCurrentPresetIdx(), 1);
+  EXPECT_DOUBLE_EQ(f.Param(kComb01), edited);
+  EXPECT_STREQ(f.plugin->GetPresetName(1), "Combs 1");
+  EXPECT_NEAR(f.Control(1)->GetValue(), f.Normalized(kComb01), 1e-12);
+}
+
+}  // namespace
