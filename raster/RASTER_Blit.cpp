@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "raster/RASTER_PixelOps.h"
+#include "raster/RASTER_SourceAlphaRow.h"
 
 using namespace raster_detail;
 
@@ -16,6 +17,14 @@ void BlitRows(const Surface& dst, const Surface& src, int dstX, int dstY, int sr
     uint32_t* d = dst.Row(dstY + row) + dstX;
     const uint32_t* s = src.Row(srcY + row) + srcX;
     for (int i = 0; i < width; ++i) d[i] = Op::Apply(d[i], s[i], w);
+  }
+}
+
+template <>
+void BlitRows<SourceAlphaCopyFull>(const Surface& dst, const Surface& src, int dstX, int dstY, int srcX,
+                                   int srcY, int width, int height, int) {
+  for (int row = 0; row < height; ++row) {
+    SourceAlphaCopyRow(dst.Row(dstY + row) + dstX, src.Row(srcY + row) + srcX, width);
   }
 }
 

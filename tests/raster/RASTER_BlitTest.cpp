@@ -95,6 +95,46 @@ TEST(RASTER_Operators, HalfBlendShortcutOverWholeRows) {
   }
 }
 
+TEST(RASTER_Operators, SourceAlphaBlendMatchesTheRuleForEveryAlphaAndChannelPair) {
+  // Every (S.a, S.c, D.c) combination through the blit's row kernel, at odd row lengths so that
+  // grouped and single pixels both run: D.c := S.c + (D.c - S.c) * (255 - S.a) / 256, kept at S.a = 0.
+  const int pixels = 65536 / 3 + 1;
+  RASTER_MemBitmap src(pixels, 1), dest(pixels, 1);
+  for (int a = 0; a < 256; ++a) {
+    for (int j = 0; j < pixels; ++j) {
+      uint32_t sp = uint32_t(a) << 24, dp = uint32_t(j * 7 & 255) << 24;
+      for (int c = 0; c < 3; ++c) {
+        const int pair = (3 * j + c) & 0xFFFF;
+        sp |= uint32_t(pair >> 8) << (8 * c);
+        dp |= uint32_t(pair & 255) << (8 * c);
+      }
+      src.PixelMemory()[j] = sp;
+      dest.PixelMemory()[j] = dp;
+    }
+    RASTER_MemBitmap before(pixels, 1);
+    RASTER_CopyBitmap(&before, &dest);
+    const int width = pixels - (a % 4);
+    RASTER_BlitRect(&dest, &src, 0, 0, 0, 0, width, 1, 1.0f, RASTER_kOpCopy | RASTER_kSourceAlpha);
+    int failures = 0;
+    for (int j = 0; j < pixels && failures < 3; ++j) {
+      const uint32_t sp = src.PixelMemory()[j], dp = before.PixelMemory()[j];
+      uint32_t expected = dp;
+      if (a != 0 && j < width) {
+        expected = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          const int sc = int(sp >> shift & 255), dc = int(dp >> shift & 255);
+          expected |= uint32_t(sc + (dc - sc) * (255 - a) / 256) << shift;
+        }
+      }
+      if (dest.PixelMemory()[j] != expected) {
+        ++failures;
+        ADD_FAILURE() << "alpha " << a << " pixel " << j << std::hex << " got 0x" << dest.PixelMemory()[j]
+                      << " want 0x" << expected;
+      }
+    }
+  }
+}
+
 TEST(RASTER_BlitRect, SourceRectangleOutsideTheSourceMovesTheDestination) {
   RASTER_MemBitmap src(4, 4), dest(10, 10);
   FillRandom(&src, 3);
