@@ -140,8 +140,13 @@ inline RunResult RunHost(const std::vector<std::string>& args) {
   const int raw = std::system(command.c_str());
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 #endif
-  result.out = ReadText(outPath);
-  result.err = ReadText(errPath);
+  // Windows writes text output with CRLF line ends.
+  auto lines = [](std::string text) {
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+  };
+  result.out = lines(ReadText(outPath));
+  result.err = lines(ReadText(errPath));
   return result;
 }
 
