@@ -167,6 +167,19 @@ TEST_F(Quillmarrow2Test, MetersRiseBySixtyAndFallByTenPercentPerBlock) {
     Block(256);
     EXPECT_NEAR(plugin->GetMeterLevel(0), factor * m, 1e-15);
   }
+  // An empty block processes nothing but still lets the meters fall.
+  Block(0);
+  EXPECT_NEAR(plugin->GetMeterLevel(0), 0.6561 * m, 1e-15);
+}
+
+TEST_F(Quillmarrow2Test, HostSampleRateAndResumeKeepTheConstructionSizes) {
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 96000.0f);
+  effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+  EXPECT_EQ(plugin->GetEngine().GetCombMax(), 176400);
+  EXPECT_EQ(plugin->GetEngine().GetCombLength(7), 1426);
+  EXPECT_EQ(plugin->GetLimiter().GetLookAhead(), 220);
+  EXPECT_FLOAT_EQ(plugin->GetLimiter().GetSampleRate(), 44100.0f);
 }
 
 TEST_F(Quillmarrow2Test, ProgramChangeClearsTheTailOnlyOnce) {
