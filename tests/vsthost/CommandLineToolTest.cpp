@@ -159,6 +159,8 @@ TEST(VsthostCli, RenderWritesClippedIntegerWav) {
 TEST(VsthostCli, StateFilesRoundTripAndFeedRender) {
   for (const char* plugin : {GAIN_PLUGIN, GAIN_PARAMS_PLUGIN}) {
     for (const char* name : {"state.bin", "preset.fxp", "bank.fxb"}) {
+      if (plugin == std::string(GAIN_PARAMS_PLUGIN) && name == std::string("state.bin"))
+        continue;  // no chunk
       const std::string first = TempPath(std::string("1-") + name),
                         second = TempPath(std::string("2-") + name);
       RunResult save = RunHost({"state", "save", plugin, first, "--program", "Half", "--set", "Gain=0.3"});
@@ -249,6 +251,12 @@ TEST(VsthostCli, ErrorsNameTheFileOrValueAndExitNonZero) {
       {{"render", GAIN_PLUGIN, stereo, out, "--loud"}, 2, "unknown option '--loud'"},
       {{"render", GAIN_PLUGIN, stereo}, 2, "missing OUT"},
       {{"state", "copy", GAIN_PLUGIN, out}, 2, "expects save or load"},
+      {{"state", "save", GAIN_PARAMS_PLUGIN, out},
+       1,
+       "gives no state chunk; save a .fxp or .fxb file instead"},
+      {{"state", "load", GAIN_PLUGIN, notAudio},
+       1,
+       "the plug-in refused the state chunk in '" + notAudio + "'"},
       {{"state", "load", GAIN_PLUGIN, "/no/preset.fxp"}, 1, "cannot read state file '/no/preset.fxp'"},
       {{"bench", GAIN_PLUGIN, "--vs", "/no/other.so"}, 1, "cannot read plug-in '/no/other.so'"},
   };

@@ -2,8 +2,9 @@
 // of the effect. Two parameters ("Gain": normalised v gives gain 2v; "Polarity": normal/invert), three
 // programs, bank and program chunks, and a log of every host interaction.
 //
-// Build variants (compile definitions): GAIN_CHUNKS=0 drops effFlagsProgramChunks, GAIN_INPUTS sets the
-// input count, GAIN_ENTRY_NULL makes the entry point return null, GAIN_BAD_MAGIC corrupts the magic.
+// Build variants (compile definitions): GAIN_CHUNKS=0 drops effFlagsProgramChunks and the chunk opcodes
+// (presets then travel as parameter values), GAIN_INPUTS sets the input count, GAIN_ENTRY_NULL makes the
+// entry point return null, GAIN_BAD_MAGIC corrupts the magic.
 //
 // When the environment names a file in VSTHOST_TEST_LOG, the plug-in appends one line per host call to it.
 // effVendorSpecific index 2 plays an edit gesture on "Gain": begin edit, automate 0.75, end edit.
@@ -228,10 +229,10 @@ VstIntPtr VSTCALLBACK Dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 inde
         CopyText(ptr, p.programs[p.current].values[1] >= 0.5f ? "invert" : "normal", kVstParamTextBytes);
       }
       return 0;
-    case effGetChunk:
-      return ptr != nullptr ? GetChunk(p, index == 0, ptr) : 0;
+    case effGetChunk:  // without chunks, as most such plug-ins: no answer
+      return GAIN_CHUNKS && ptr != nullptr ? GetChunk(p, index == 0, ptr) : 0;
     case effSetChunk:
-      return ptr != nullptr && value > 0 ? SetChunk(p, index == 0, value, ptr) : 0;
+      return GAIN_CHUNKS && ptr != nullptr && value > 0 ? SetChunk(p, index == 0, value, ptr) : 0;
     case effGetEffectName:
       CopyText(ptr, "Test Gain", kVstNameBytes);
       return 1;
