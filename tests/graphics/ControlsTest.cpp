@@ -70,6 +70,10 @@ struct ControlFixture : ::testing::Test {
     return control;
   }
   void AttachEditor() { plugin.AttachEditor(editor); }
+  // An attached editor belongs to the plug-in; one never attached is the test's.
+  ~ControlFixture() override {
+    if (plugin.GetGUI() != editor) delete editor;
+  }
 };
 
 const IMouseKeys kLeft(true, false, false, false, false);

@@ -107,6 +107,12 @@ struct EditorFixture {
     ws = new FakeWindowSystem;
     editor = new IGraphicsWin(&plugin, width, height, frameRate, nullptr, std::unique_ptr<IWindowSystem>(ws));
   }
+  // An attached editor belongs to the plug-in; one never attached is the fixture's.
+  ~EditorFixture() {
+    if (plugin.GetGUI() != editor) delete editor;
+  }
+  EditorFixture(const EditorFixture&) = delete;
+  EditorFixture& operator=(const EditorFixture&) = delete;
   /// Adds a recording control.
   int Add(const IBounds& r, int paramIdx, const std::string& name) {
     return editor->AddControl(new RecordingControl(&plugin, r, paramIdx, name, &events));
