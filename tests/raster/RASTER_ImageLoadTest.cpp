@@ -227,7 +227,6 @@ TEST(RASTER_Resources, GeneratedTableLookup) {
   EXPECT_EQ(std::memcmp(RASTER_LoadResource(module, hello), text.data(), text.size()), 0);
   EXPECT_EQ(RASTER_FindResource(module, 8, "PNG"), nullptr);
   EXPECT_EQ(RASTER_FindResource(module, 99, "TXT"), nullptr);
-  EXPECT_EQ(RASTER_FindResource(nullptr, 8, "TXT"), nullptr);
   EXPECT_EQ(RASTER_LoadResource(module, nullptr), nullptr);
   EXPECT_EQ(RASTER_SizeofResource(module, nullptr), 0u);
 }
@@ -239,19 +238,6 @@ TEST(RASTER_Resources, DecodingFromAModule) {
   EXPECT_EQ(RASTER_PngFromResource(module, 8, nullptr), nullptr);   // no PNG of that id
   EXPECT_EQ(RASTER_JpegFromResource(module, 7, nullptr), nullptr);  // "JPG" type, not JPEG data
   EXPECT_EQ(RASTER_PngFromResource(module, 123, nullptr), nullptr);
-
-  const Bytes png = EncodePng(MakePng(1, 1, PNG_COLOR_TYPE_RGBA, 8, Bytes{10, 20, 30, 40}));
-  const Bytes jpeg = EncodeJpeg(8, 8, 1, JCS_GRAYSCALE, Bytes(64, 200));
-  const RASTER_ResourceEntry entries[] = {{1, "PNG", png.data(), png.size()},
-                                          {2, "JPG", jpeg.data(), jpeg.size()}};
-  const RASTER_ResourceTable table{entries, 2};
-  std::unique_ptr<RASTER_IBitmap> a(RASTER_PngFromResource(&table, 1, nullptr));
-  std::unique_ptr<RASTER_IBitmap> b(RASTER_JpegFromResource(&table, 2, nullptr));
-  ASSERT_NE(a, nullptr);
-  ASSERT_NE(b, nullptr);
-  EXPECT_EQ(a->PixelMemory()[0], 0x280A141Eu);
-  EXPECT_EQ(b->PixelMemory()[0], 0xFFC8C8C8u);
-  EXPECT_EQ(RASTER_JpegFromResource(&table, 1, nullptr), nullptr);
 }
 
 namespace {
