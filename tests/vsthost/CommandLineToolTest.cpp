@@ -250,6 +250,7 @@ TEST(VsthostCli, ErrorsNameTheFileOrValueAndExitNonZero) {
       {{"render", GAIN_PLUGIN, stereo, out, "--tail", "-1"}, 2, "--tail expects a number"},
       {{"render", GAIN_PLUGIN, stereo, out, "--loud"}, 2, "unknown option '--loud'"},
       {{"render", GAIN_PLUGIN, stereo}, 2, "missing OUT"},
+      {{"render", GAIN_PLUGIN, stereo, stereo}, 2, "is the input file"},
       {{"state", "copy", GAIN_PLUGIN, out}, 2, "expects save or load"},
       {{"state", "save", GAIN_PARAMS_PLUGIN, out},
        1,

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,10 @@ int RunRender(const std::vector<std::string>& args) {
   const bool quiet = line.Has("--quiet");
 
   AudioReader reader(inPath);
+  std::error_code sameError;
+  if (std::filesystem::equivalent(inPath, outPath, sameError)) {
+    throw UsageError("OUT '" + outPath + "' is the input file; rendering over it would destroy it");
+  }
   HostSettings settings;
   settings.sampleRate = reader.SampleRate();
   settings.blockSize = block;
