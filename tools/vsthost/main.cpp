@@ -13,7 +13,7 @@ namespace {
 const char* const kMainHelp =
     "usage: vsthost COMMAND [ARGS]\n"
     "\n"
-    "A command-line VST 2 host: loads any stereo (or mono) VST 2 plug-in through its entry point.\n"
+    "A command-line VST 2 host: loads any VST 2 plug-in through its entry point, as a DAW does.\n"
     "\n"
     "commands:\n"
     "  info PLUGIN [--json] [--programs]     identity, channels, parameters and programs\n"
