@@ -26,8 +26,8 @@ void RotateRows(const Surface& dst, const RotateGeometry& g, int w, const Sample
     uint32_t* d = dst.Row(g.top + row) + g.left;
     for (int col = 0; col < g.cols; ++col, x += g.colX, y += g.colY) {
       if (x < g.minX || x >= g.maxX || y < g.minY || y >= g.maxY) continue;
-      d[col] = Op::Apply(d[col],
-                         sample(int(x >> 16), int(y >> 16), uint32_t(x & 0xFFFF), uint32_t(y & 0xFFFF)), w);
+      d[col] = Op::Apply(
+          d[col], sample.At(int(x >> 16), int(y >> 16), uint32_t(x & 0xFFFF), uint32_t(y & 0xFFFF)), w);
     }
   }
 }

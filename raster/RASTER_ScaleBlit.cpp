@@ -11,17 +11,16 @@ namespace {
 
 template <class Op, class Sampler>
 void ScaleRows(const Surface& dst, int dstX, int dstY, int cols, int rows, int64_t x0, int64_t y0, int64_t xs,
-               int64_t ys, int right, int bottom, int w, const Sampler& sample) {
+               int64_t ys, int right, int bottom, int w, const Sampler& sampler) {
   int64_t y = y0;
   for (int row = 0; row < rows; ++row, y += ys) {
     if (y < 0 || (y >> 16) >= bottom) continue;
-    const int iy = int(y >> 16);
-    const uint32_t fy = uint32_t(y & 0xFFFF);
+    const typename Sampler::Rows source = sampler.ForRow(int(y >> 16), uint32_t(y & 0xFFFF));
     uint32_t* d = dst.Row(dstY + row) + dstX;
     int64_t x = x0;
     for (int col = 0; col < cols; ++col, x += xs) {
       if (x < 0 || (x >> 16) >= right) continue;
-      d[col] = Op::Apply(d[col], sample(int(x >> 16), iy, uint32_t(x & 0xFFFF), fy), w);
+      d[col] = Op::Apply(d[col], source.At(int(x >> 16), uint32_t(x & 0xFFFF)), w);
     }
   }
 }
