@@ -12,6 +12,10 @@
 namespace {
 
 void ExpectMatchesGolden(const EditorPanelFixture& f, const std::string& name) {
+#ifdef _WIN32
+  // The stored images hold FreeType text; Windows draws its text with GDI.
+  GTEST_SKIP() << "golden panel images are made with the Linux text renderer";
+#endif
   ASSERT_EQ(f.ws->screenWidth, 400);
   ASSERT_EQ(f.ws->screenHeight, 300);
   const std::string golden = std::string(QM_EDITOR_GOLDEN_DIR) + "/" + name + ".png";

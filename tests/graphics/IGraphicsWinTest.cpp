@@ -4,6 +4,8 @@
 
 #include "framework/graphics/IBitmapControls.h"
 #include "framework/graphics/IFaderControl.h"
+#include "img/ImageResources.h"
+#include "raster/RASTER_Bitmap.h"
 #include "tests/graphics/GraphicsTestSupport.h"
 
 namespace {
@@ -311,11 +313,25 @@ TEST(IGraphicsWinDialogs, FileColourAndWebAddressFollowTheAnswers) {
 }
 
 TEST(IGraphicsWinImages, TheExtensionChoosesTheDecoder) {
-  EditorFixture f;
-  // No resources in this module: PNG and JPEG lookups fail, other extensions are not even tried.
-  for (const char* name :
-       std::vector<const char*>{"a.png", "a.PnG", "a.jpg", "a.JPEG", "a.gif", "noext", nullptr})
-    EXPECT_EQ(f.editor->LoadImageResource(100, name), nullptr);
+  TestPlugin plugin;
+  IGraphicsWin editor(&plugin, 10, 10, 0, const_cast<void*>(QM_ImageResources()),
+                      std::unique_ptr<IWindowSystem>(new FakeWindowSystem));
+  struct Case {
+    const char* name;
+    bool decoded;
+  };
+  // Resource 100 is a PNG: only a PNG name finds it; the JPEG decoder looks for type "JPG" and fails.
+  const Case cases[] = {{"a.png", true},  {"knob.PnG", true}, {"a.jpg", false}, {"a.JPEG", false},
+                        {"a.gif", false}, {"noext", false},   {nullptr, false}, {"png", false}};
+  for (const Case& c : cases) {
+    std::unique_ptr<RASTER_IBitmap> bitmap(editor.LoadImageResource(100, c.name));
+    EXPECT_EQ(bitmap != nullptr, c.decoded) << (c.name ? c.name : "(null)");
+    if (bitmap) {
+      EXPECT_EQ(bitmap->Width(), 35);
+    }
+  }
+  std::unique_ptr<RASTER_IBitmap> missing(editor.LoadImageResource(999, "a.png"));
+  EXPECT_EQ(missing, nullptr);
 }
 
 }  // namespace
