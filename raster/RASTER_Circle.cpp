@@ -14,9 +14,10 @@ constexpr double kMaxRadius = 1.0e6;
 constexpr double kPi = double(3.1415927f);
 constexpr double kEpsilon = 0.000001;
 
+/// Truncation toward zero, held within +-1e9 (far outside any bitmap, and room to add offsets).
 int TruncToInt(double v) {
-  if (v > 2147483647.0) return 2147483647;
-  if (v < -2147483647.0) return -2147483647;
+  if (v > 1e9) return 1000000000;
+  if (v < -1e9) return -1000000000;
   return int(v);
 }
 
@@ -30,27 +31,29 @@ struct CirclePen {
   ClipRect clip;
   uint32_t colour;
   double cx, cy;
-  template <class Op>
+  /// kChecked = false for circles known to lie inside the clip rectangle.
+  template <class Op, bool kChecked>
   void Plot(double x, double y, int w) const {
     const int px = TruncToInt(x), py = TruncToInt(y);
-    if (w <= 0 || px < clip.left || py < clip.top || px >= clip.right || py >= clip.bottom) return;
+    if (w <= 0) return;
+    if (kChecked && (px < clip.left || py < clip.top || px >= clip.right || py >= clip.bottom)) return;
     uint32_t* p = s->Row(py) + px;
     *p = Op::Apply(*p, colour, w);
   }
   /// The eight points symmetric to (x, y) about the centre.
-  template <class Op>
+  template <class Op, bool kChecked>
   void Plot8(double x, double y, int w) const {
-    Plot<Op>(cx + x, cy + y, w), Plot<Op>(cx - x, cy + y, w);
-    Plot<Op>(cx + x, cy - y, w), Plot<Op>(cx - x, cy - y, w);
-    Plot<Op>(cx + y, cy + x, w), Plot<Op>(cx - y, cy + x, w);
-    Plot<Op>(cx + y, cy - x, w), Plot<Op>(cx - y, cy - x, w);
+    Plot<Op, kChecked>(cx + x, cy + y, w), Plot<Op, kChecked>(cx - x, cy + y, w);
+    Plot<Op, kChecked>(cx + x, cy - y, w), Plot<Op, kChecked>(cx - x, cy - y, w);
+    Plot<Op, kChecked>(cx + y, cy + x, w), Plot<Op, kChecked>(cx - y, cy + x, w);
+    Plot<Op, kChecked>(cx + y, cy - x, w), Plot<Op, kChecked>(cx - y, cy - x, w);
   }
 };
 
-template <class Op>
+template <class Op, bool kChecked>
 void MidpointCircle(const CirclePen& pen, double r, int w) {
-  pen.Plot<Op>(pen.cx, pen.cy + r, w), pen.Plot<Op>(pen.cx, pen.cy - r, w);
-  pen.Plot<Op>(pen.cx + r, pen.cy, w), pen.Plot<Op>(pen.cx - r, pen.cy, w);
+  pen.Plot<Op, kChecked>(pen.cx, pen.cy + r, w), pen.Plot<Op, kChecked>(pen.cx, pen.cy - r, w);
+  pen.Plot<Op, kChecked>(pen.cx + r, pen.cy, w), pen.Plot<Op, kChecked>(pen.cx - r, pen.cy, w);
   double x = 0, y = r, d = (5 - 4 * r) / 4;
   while (x < y) {
     x += 1;
@@ -60,21 +63,21 @@ void MidpointCircle(const CirclePen& pen, double r, int w) {
       y -= 1;
       d += 2 * (x - y) + 1;
     }
-    pen.Plot8<Op>(x, y, w);
+    pen.Plot8<Op, kChecked>(x, y, w);
   }
 }
 
 /// Per column the exact height of the circle; the two pixels it falls between share the weight.
-template <class Op>
+template <class Op, bool kChecked>
 void AntialiasedCircle(const CirclePen& pen, double r, int w) {
   double x = 0, y = r;
   while (x < y + 1) {
     const double whole = std::floor(y), f = y - whole;
     if (f == 0) {
-      pen.Plot8<Op>(x, whole, w);
+      pen.Plot8<Op, kChecked>(x, whole, w);
     } else {
-      pen.Plot8<Op>(x, whole, int(w * (1 - f)));
-      pen.Plot8<Op>(x, whole + 1, int(w * f));
+      pen.Plot8<Op, kChecked>(x, whole, int(w * (1 - f)));
+      pen.Plot8<Op, kChecked>(x, whole + 1, int(w * f));
     }
     x += 1;
     y = std::sqrt(r * r - x * x);
@@ -117,8 +120,8 @@ void DrawOutline(const CirclePen& pen, double r, int w, uint32_t op, bool antial
   if (useStencils && halves >= 4 && halves <= 8 && halves == std::floor(halves)) {
     const int halfSteps = int(halves);
     // Whole radii anchor on the pixel holding the centre, half radii on the nearest pixel corner.
-    const int ax = int(std::floor(halfSteps % 2 ? pen.cx + 0.5 : pen.cx));
-    const int ay = int(std::floor(halfSteps % 2 ? pen.cy + 0.5 : pen.cy));
+    const int ax = TruncToInt(std::floor(halfSteps % 2 ? pen.cx + 0.5 : pen.cx));
+    const int ay = TruncToInt(std::floor(halfSteps % 2 ? pen.cy + 0.5 : pen.cy));
     const auto& taps = Stencil(halfSteps, antialias);
     VisitAnyWeightOperator(op, [&](auto combiner) {
       using Op = decltype(combiner);
@@ -134,10 +137,21 @@ void DrawOutline(const CirclePen& pen, double r, int w, uint32_t op, bool antial
     });
     return;
   }
+  // A circle at least one pixel inside the clip rectangle on every side needs no per-pixel checks.
+  const ClipRect& c = pen.clip;
+  const bool inside = std::fabs(r) + 2 < 1e9 && pen.cx - std::fabs(r) - 1 >= c.left + 1 &&
+                      pen.cy - std::fabs(r) - 1 >= c.top + 1 && pen.cx + std::fabs(r) + 2 <= c.right - 1 &&
+                      pen.cy + std::fabs(r) + 2 <= c.bottom - 1;
   if (antialias) {
-    VisitAnyWeightOperator(op, [&](auto combiner) { AntialiasedCircle<decltype(combiner)>(pen, r, w); });
+    VisitAnyWeightOperator(op, [&](auto combiner) {
+      using Op = decltype(combiner);
+      inside ? AntialiasedCircle<Op, false>(pen, r, w) : AntialiasedCircle<Op, true>(pen, r, w);
+    });
   } else {
-    VisitOutlineCombiner(op, w, [&](auto combiner) { MidpointCircle<decltype(combiner)>(pen, r, w); });
+    VisitOutlineCombiner(op, w, [&](auto combiner) {
+      using Op = decltype(combiner);
+      inside ? MidpointCircle<Op, false>(pen, r, w) : MidpointCircle<Op, true>(pen, r, w);
+    });
   }
 }
 

@@ -179,6 +179,9 @@ TEST(RASTER_DrawCircle, ClipsAtTheEdgesAndRejectsNonsense) {
   RASTER_DrawCircle(&b, 4, 4, INFINITY, 0xFFFFFFFF, 1.0f, 0, false);
   RASTER_DrawCircle(&b, 4, 4, 1e20f, 0xFFFFFFFF, 1.0f, 0, true);
   RASTER_DrawCircle(&b, 4, 4, 3.0f, 0xFFFFFFFF, 0.001f, 0, false);
+  RASTER_DrawCircle(&b, 1e30f, -1e30f, 2.0f, 0xFFFFFFFF, 1.0f, 0, true);  // stencil far away
+  RASTER_DrawCircle(&b, 3e9f, 4, 5.0f, 0xFFFFFFFF, 1.0f, 0, false);
+  RASTER_DrawArc(&b, -3e9f, 4, 5.0f, 0.0f, 1.0f, 0xFFFFFFFF, 1.0f, 0, true);
   EXPECT_TRUE(Drawn(b).empty());
 }
 
