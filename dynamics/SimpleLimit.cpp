@@ -9,7 +9,19 @@ namespace simple_dynamics {
 
 namespace {
 constexpr const char* kSource = "dynamics/SimpleLimit";
+
+// n (<= BUFFER_SIZE) samples out of / into a delay line starting at index, wrapping at its end.
+void CopyFromRing(const float* ring, int index, float* out, int n) {
+  const int first = std::min(n, SimpleLimit::BUFFER_SIZE - index);
+  std::copy(ring + index, ring + index + first, out);
+  std::copy(ring, ring + (n - first), out + first);
 }
+void CopyToRing(const float* in, float* ring, int index, int n) {
+  const int first = std::min(n, SimpleLimit::BUFFER_SIZE - index);
+  std::copy(in, in + first, ring + index);
+  std::copy(in + first, in + n, ring);
+}
+}  // namespace
 
 void SimpleLimit::FastEnvelope::UpdateCoefficient() {
   mCoefficient = static_cast<float>(std::pow(0.01, 1000.0 * static_cast<double>(ReciprocalSamples())));
@@ -128,16 +140,10 @@ void SimpleLimit::ProcessBlock(float* left, float* right, int nFrames) {
     mEnvelope = envelope;
 
     const int cursor = mCursor;
-    for (int j = 0; j < n; ++j) {
-      const int delayed = (cursor + j - mLookAhead) & mMask;
-      mOut1[j] = delay1[delayed];
-      mOut2[j] = delay2[delayed];
-    }
-    for (int j = 0; j < n; ++j) {
-      const int index = (cursor + j) & mMask;
-      delay1[index] = in1[j];
-      delay2[index] = in2[j];
-    }
+    CopyFromRing(delay1, (cursor - mLookAhead) & mMask, mOut1, n);
+    CopyFromRing(delay2, (cursor - mLookAhead) & mMask, mOut2, n);
+    CopyToRing(in1, delay1, cursor, n);
+    CopyToRing(in2, delay2, cursor, n);
     mCursor = (cursor + n) & mMask;
     for (int j = 0; j < n; ++j) {
       const float gain = threshold / mGain[j];

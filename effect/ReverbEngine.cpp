@@ -433,16 +433,39 @@ void ReverbEngine::ProcessChunk(float* left, float* right, int nFrames) {
   }
 
   // Spread: the right chain hears half the sum plus the sum delayed by the write-read distance.
+  // The ring holds indices 0 .. spread length. Over a run in which neither index wraps, the write index is
+  // either ahead of the read index (every read of a slot written in the run comes after that write) or
+  // behind it (every write to a slot read in the run comes after that read), so the run can be done as
+  // whole passes in the matching order.
   int spreadWrite = mSpreadWrite, spreadRead = mSpreadRead;
   const int spreadLength = mSpreadLength;
-  for (int j = 0; j < n; ++j) {
-    const float sum = mSum[j];
-    mSpread[spreadWrite] = sum;
-    const float delayed = mSpread[spreadRead];
-    mSpread[spreadRead] = 0.0f;
-    mRightChain[j] = sum * 0.5f + delayed;
-    if (++spreadWrite > spreadLength) spreadWrite = 0;
-    if (++spreadRead > spreadLength) spreadRead = 0;
+  for (int j = 0; j < n;) {
+    int run = n - j;
+    run = std::min(run, spreadLength + 1 - spreadWrite);
+    run = std::min(run, spreadLength + 1 - spreadRead);
+    run = std::max(run, 1);
+    const float* __restrict sum = mSum + j;
+    float* __restrict right = mRightChain + j;
+    float* const written = mSpread + spreadWrite;
+    float* const read = mSpread + spreadRead;
+    if (spreadWrite >= spreadRead) {
+      for (int t = 0; t < run; ++t) written[t] = sum[t];
+      for (int t = 0; t < run; ++t) {
+        right[t] = sum[t] * 0.5f + read[t];
+        read[t] = 0.0f;
+      }
+    } else {
+      for (int t = 0; t < run; ++t) {
+        right[t] = sum[t] * 0.5f + read[t];
+        read[t] = 0.0f;
+      }
+      for (int t = 0; t < run; ++t) written[t] = sum[t];
+    }
+    spreadWrite += run;
+    spreadRead += run;
+    if (spreadWrite > spreadLength) spreadWrite = 0;
+    if (spreadRead > spreadLength) spreadRead = 0;
+    j += run;
   }
   mSpreadWrite = spreadWrite;
   mSpreadRead = spreadRead;
