@@ -22,24 +22,11 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Sets (or, for null, clears) an environment variable of this process, which the plug-ins read.
-void SetEnvironment(const char* name, const char* value) {
-#if defined(_WIN32)
-  _putenv_s(name, value ? value : "");
-#else
-  if (value) {
-    setenv(name, value, 1);
-  } else {
-    unsetenv(name);
-  }
-#endif
-}
-
 // Points the gain plug-in's call log at a fresh file for the scope of a test.
 class CallLog {
  public:
-  CallLog() : path_(TempPath("calls.log")) { SetEnvironment("VSTHOST_TEST_LOG", path_.c_str()); }
-  ~CallLog() { SetEnvironment("VSTHOST_TEST_LOG", nullptr); }
+  CallLog() : path_(TempPath("calls.log")) { vsthost_test::SetEnvironment("VSTHOST_TEST_LOG", path_); }
+  ~CallLog() { vsthost_test::SetEnvironment("VSTHOST_TEST_LOG", ""); }
   std::vector<std::string> Lines() const { return vsthost::Lines(ReadText(path_)); }
 
  private:

@@ -6,9 +6,6 @@
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
