@@ -17,8 +17,10 @@ set(CMAKE_C_COMPILER ${QM_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${QM_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${QM_MINGW_TRIPLE}-windres)
 
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
+# _USE_MATH_DEFINES: M_PI and friends, which g++ on glibc always declares (it defines _GNU_SOURCE) but
+# mingw's math.h hides in strict C++17 mode.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign -D_USE_MATH_DEFINES")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign -D_USE_MATH_DEFINES")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")

@@ -226,6 +226,27 @@ TEST(EditorCommands, RandomValuesSpanTheirIntervalAndFollowTheSeed) {
   EXPECT_LE(hi, 1.0f);
 }
 
+#if defined(_WIN32)
+// Windows: the dump goes to "c:dumpfile.txt".
+TEST(EditorCommands, ShowInformationAppendsThePresetToTheDumpFile) {
+  std::remove("c:dumpfile.txt");
+  {
+    EditorPanelFixture f;
+    f.plugin->OnParameterChange(kCmdShowInfoAndDump);
+    EXPECT_FALSE(f.Control(kInfoPanelControl)->IsHidden());
+    f.plugin->OnParameterChange(kCmdShowInfoAndDump);
+  }
+  std::stringstream text;
+  text << std::ifstream("c:dumpfile.txt").rdbuf();
+  size_t count = 0;
+  for (size_t pos = text.str().find("MakePresetFromNamedParams"); pos != std::string::npos;
+       pos = text.str().find("MakePresetFromNamedParams", pos + 1))
+    ++count;
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(text.str().find("kLimit"), std::string::npos);
+  std::remove("c:dumpfile.txt");
+}
+#else
 TEST(EditorCommands, ShowInformationAppendsThePresetToTheDumpFile) {
   const std::filesystem::path home = std::filesystem::temp_directory_path() / "qm_editor_dump_home";
   std::filesystem::create_directories(home);
@@ -256,6 +277,7 @@ TEST(EditorCommands, ShowInformationAppendsThePresetToTheDumpFile) {
   }
   if (oldHome) setenv("HOME", savedHome.c_str(), 1);
 }
+#endif
 
 // ---- Lists ----
 
