@@ -365,16 +365,32 @@ void ReverbEngine::ProcessChunk(float* left, float* right, int nFrames) {
   const float inputGain = mInputGain;
   for (int j = 0; j < n; ++j) mSum[j] = (left[j] + right[j]) * 0.015f * inputGain;
   float* const preStorage = mPreDelay.storage;
-  mPreDelay.position =
-      ForEachRun(mPreDelay.position, mPreDelay.length, n, [&](int offset, int index, int count) {
-        float* __restrict buffer = preStorage + index;
-        const float* __restrict input = mSum + offset;
-        float* __restrict delayed = mDelayed + offset;
-        for (int t = 0; t < count; ++t) {
-          delayed[t] = buffer[t];
-          buffer[t] = input[t];
-        }
-      });
+  if (mPreDelay.length <= 1) {
+    // Lengths 0 and 1 delay by one sample through slot 0 (after one last use of a slot left beyond it).
+    int j = 0;
+    if (mPreDelay.position != 0) {
+      mDelayed[0] = preStorage[mPreDelay.position];
+      preStorage[mPreDelay.position] = mSum[0];
+      mPreDelay.position = 0;
+      j = 1;
+    }
+    if (j < n) {
+      mDelayed[j] = preStorage[0];
+      for (int t = j + 1; t < n; ++t) mDelayed[t] = mSum[t - 1];
+      preStorage[0] = mSum[n - 1];
+    }
+  } else {
+    mPreDelay.position =
+        ForEachRun(mPreDelay.position, mPreDelay.length, n, [&](int offset, int index, int count) {
+          float* __restrict buffer = preStorage + index;
+          const float* __restrict input = mSum + offset;
+          float* __restrict delayed = mDelayed + offset;
+          for (int t = 0; t < count; ++t) {
+            delayed[t] = buffer[t];
+            buffer[t] = input[t];
+          }
+        });
+  }
 
   // Combs, first pass: read the delayed outputs, sum them in comb order, and prepare output * damp2.
   for (int j = 0; j < n; ++j) mSum[j] = 0.0f;
