@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "raster/RASTER_CopyRows.h"
 #include "raster/RASTER_PixelOps.h"
-#include "raster/RASTER_SourceAlphaRow.h"
 
 using namespace raster_detail;
 
@@ -20,11 +20,28 @@ void BlitRows(const Surface& dst, const Surface& src, int dstX, int dstY, int sr
   }
 }
 
+// The copy-operator members go through the four-pixels-at-once row kernels.
 template <>
 void BlitRows<SourceAlphaCopyFull>(const Surface& dst, const Surface& src, int dstX, int dstY, int srcX,
                                    int srcY, int width, int height, int) {
   for (int row = 0; row < height; ++row) {
     SourceAlphaCopyRow(dst.Row(dstY + row) + dstX, src.Row(srcY + row) + srcX, width);
+  }
+}
+
+template <>
+void BlitRows<SourceAlpha<CopyOp, true>>(const Surface& dst, const Surface& src, int dstX, int dstY, int srcX,
+                                         int srcY, int width, int height, int w) {
+  for (int row = 0; row < height; ++row) {
+    SourceAlphaWeightedCopyRow(dst.Row(dstY + row) + dstX, src.Row(srcY + row) + srcX, width, w);
+  }
+}
+
+template <>
+void BlitRows<CopyOp>(const Surface& dst, const Surface& src, int dstX, int dstY, int srcX, int srcY,
+                      int width, int height, int w) {
+  for (int row = 0; row < height; ++row) {
+    WeightedCopyRow(dst.Row(dstY + row) + dstX, src.Row(srcY + row) + srcX, width, w);
   }
 }
 

@@ -1,5 +1,6 @@
 // Rectangle fills.
 #include "raster/RASTER_Blit.h"
+#include "raster/RASTER_CopyRows.h"
 #include "raster/RASTER_PixelOps.h"
 
 using namespace raster_detail;
@@ -12,6 +13,11 @@ void FillRows(const Surface& dst, int left, int top, int right, int bottom, uint
     uint32_t* p = dst.Row(y);
     for (int x = left; x < right; ++x) p[x] = Op::Apply(p[x], colour, w);
   }
+}
+
+template <>
+void FillRows<CopyOp>(const Surface& dst, int left, int top, int right, int bottom, uint32_t colour, int w) {
+  for (int y = top; y < bottom; ++y) WeightedFillRow(dst.Row(y) + left, colour, right - left, w);
 }
 
 }  // namespace

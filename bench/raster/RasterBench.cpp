@@ -56,6 +56,25 @@ void BM_Raster_CopyHalfWeight(benchmark::State& state) {
   Report(state, kWidth * kHeight);
 }
 
+void BM_Raster_CopyWeight03(benchmark::State& state) {
+  Images& im = Shared();
+  for (auto _ : state) {
+    RASTER_BlitRect(&im.dest, &im.src, 0, 0, 0, 0, kWidth, kHeight, 0.3f, RASTER_kOpCopy);
+    benchmark::ClobberMemory();
+  }
+  Report(state, kWidth * kHeight);
+}
+
+void BM_Raster_BlitSourceAlphaWeight05(benchmark::State& state) {
+  Images& im = Shared();
+  for (auto _ : state) {
+    RASTER_BlitRect(&im.dest, &im.src, 0, 0, 0, 0, kWidth, kHeight, 0.5f,
+                    RASTER_kOpCopy | RASTER_kSourceAlpha);
+    benchmark::ClobberMemory();
+  }
+  Report(state, kWidth * kHeight);
+}
+
 void BM_Raster_CopyFullWeight(benchmark::State& state) {
   Images& im = Shared();
   for (auto _ : state) {
@@ -206,6 +225,8 @@ BENCHMARK(BM_Raster_BlitSourceAlpha);
 BENCHMARK(BM_Pixman_Over);
 BENCHMARK(BM_Raster_CopyHalfWeight);
 BENCHMARK(BM_Pixman_OverHalfMask);
+BENCHMARK(BM_Raster_CopyWeight03);
+BENCHMARK(BM_Raster_BlitSourceAlphaWeight05);
 BENCHMARK(BM_Raster_CopyFullWeight);
 BENCHMARK(BM_Pixman_Src);
 BENCHMARK(BM_Raster_ScaleBox2x);

@@ -135,6 +135,47 @@ TEST(RASTER_Operators, SourceAlphaBlendMatchesTheRuleForEveryAlphaAndChannelPair
   }
 }
 
+TEST(RASTER_Operators, WeightedCopyKernelsMatchTheRulesAtEveryWeight) {
+  // Blits and fills of random pixels at every weight, with and without the source-alpha flag, at an
+  // odd width so that grouped and single pixels both run.
+  const int width = 67;
+  RASTER_MemBitmap src(width, 4), start(width, 4);
+  FillRandom(&src, 41);
+  FillRandom(&start, 42);
+  for (int i = 0; i < width; ++i) {  // runs of clear and opaque pixels as images have them
+    if (i % 16 < 4) src.PixelMemory()[i] &= 0x00FFFFFF;
+    if (i % 16 >= 12) src.PixelMemory()[i] |= 0xFF000000;
+  }
+  auto copyRule = [](uint32_t d, uint32_t s, int w) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int sc = int(s >> shift & 255), dc = int(d >> shift & 255);
+      out |= uint32_t(sc + (dc - sc) * (256 - w) / 256) << shift;
+    }
+    return out;
+  };
+  for (int w = 1; w < 256; ++w) {
+    const float alpha = (float(w) + 0.5f) / 256.0f;  // not one of the exact shortcut weights
+    for (bool sourceAlpha : {false, true}) {
+      RASTER_MemBitmap dest(width, 4);
+      RASTER_CopyBitmap(&dest, &start);
+      RASTER_BlitRect(&dest, &src, 0, 0, 0, 0, width, 4, alpha, sourceAlpha ? RASTER_kSourceAlpha : 0);
+      for (int i = 0; i < width * 4; ++i) {
+        const uint32_t s = src.PixelMemory()[i], d = start.PixelMemory()[i];
+        const int pixelWeight = sourceAlpha ? w * int((s >> 24) + 1) / 256 : w;
+        const uint32_t expected = sourceAlpha && (s >> 24) == 0 ? d : copyRule(d, s, pixelWeight);
+        ASSERT_EQ(dest.PixelMemory()[i], expected) << "w " << w << " flag " << sourceAlpha << " pixel " << i;
+      }
+    }
+    RASTER_MemBitmap filled(width, 4);
+    RASTER_CopyBitmap(&filled, &start);
+    RASTER_FillRectangle(&filled, 0, 0, width, 4, 0x80C0FF01, alpha, 0);
+    for (int i = 0; i < width * 4; ++i) {
+      ASSERT_EQ(filled.PixelMemory()[i], copyRule(start.PixelMemory()[i], 0x80C0FF01, w)) << "fill w " << w;
+    }
+  }
+}
+
 TEST(RASTER_BlitRect, SourceRectangleOutsideTheSourceMovesTheDestination) {
   RASTER_MemBitmap src(4, 4), dest(10, 10);
   FillRandom(&src, 3);
