@@ -2,6 +2,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "raster/RASTER_BilinearPair.h"
 #include "raster/RASTER_Blit.h"
 #include "raster/RASTER_PixelOps.h"
 #include "raster/RASTER_Sampling.h"
@@ -29,6 +30,44 @@ void RotateRows(const Surface& dst, const RotateGeometry& g, int w, const Sample
       d[col] = Op::Apply(
           d[col], sample.At(int(x >> 16), int(y >> 16), uint32_t(x & 0xFFFF), uint32_t(y & 0xFFFF)), w);
     }
+  }
+}
+
+/// The bilinear member: neighbouring destination pixels whose samples have all four neighbours inside
+/// go two at a time.
+template <class Op>
+void RotateRowsBilinear(const Surface& dst, const Surface& src, const RotateGeometry& g, int w,
+                        const BilinearSampler& sample) {
+  auto inside = [&](int64_t x, int64_t y) { return x >= g.minX && x < g.maxX && y >= g.minY && y < g.maxY; };
+  auto interior = [&](int64_t x, int64_t y) {
+    return inside(x, y) && (x >> 16) + 1 < sample.right && (y >> 16) + 1 < sample.bottom;
+  };
+  for (int row = 0; row < g.rows; ++row) {
+    int64_t x = g.x0 + row * g.rowX, y = g.y0 + row * g.rowY;
+    uint32_t* d = dst.Row(g.top + row) + g.left;
+    auto one = [&](int col, int64_t px, int64_t py) {
+      if (!inside(px, py)) return;
+      d[col] = Op::Apply(
+          d[col], sample.At(int(px >> 16), int(py >> 16), uint32_t(px & 0xFFFF), uint32_t(py & 0xFFFF)), w);
+    };
+    int col = 0;
+    for (; col + 1 < g.cols; col += 2, x += 2 * g.colX, y += 2 * g.colY) {
+      const int64_t x1 = x + g.colX, y1 = y + g.colY;
+      if (interior(x, y) && interior(x1, y1)) {
+        const uint32_t* a = src.Row(int(y >> 16)) + (x >> 16);
+        const uint32_t* b = src.Row(int(y1 >> 16)) + (x1 >> 16);
+        const std::ptrdiff_t nextRow = src.Row(1) - src.Row(0);
+        uint32_t samples[2];
+        BilinearPair(a, a + nextRow, uint32_t(x & 0xFFFF), uint32_t(y & 0xFFFF), b, b + nextRow,
+                     uint32_t(x1 & 0xFFFF), uint32_t(y1 & 0xFFFF), samples);
+        d[col] = Op::Apply(d[col], samples[0], w);
+        d[col + 1] = Op::Apply(d[col + 1], samples[1], w);
+      } else {
+        one(col, x, y);
+        one(col + 1, x1, y1);
+      }
+    }
+    for (; col < g.cols; ++col, x += g.colX, y += g.colY) one(col, x, y);
   }
 }
 
@@ -81,7 +120,8 @@ void RASTER_RotateBlit(RASTER_IBitmap* dest, const RASTER_IBitmap* src, int dstX
   if ((mode & RASTER_kFilterMask) == RASTER_kFilterBilinear) {
     // A neighbour is available while it starts before the (rounded up) bound.
     const BilinearSampler filtered{&source, int((g.maxX + 65535) >> 16), int((g.maxY + 65535) >> 16)};
-    VisitCombiner(mode, w, [&](auto combiner) { RotateRows<decltype(combiner)>(dst, g, w, filtered); });
+    VisitCombiner(
+        mode, w, [&](auto combiner) { RotateRowsBilinear<decltype(combiner)>(dst, source, g, w, filtered); });
   } else {
     const NearestSampler nearest{&source};
     VisitCombiner(mode, w, [&](auto combiner) { RotateRows<decltype(combiner)>(dst, g, w, nearest); });

@@ -1,6 +1,7 @@
 // Scaled blits: nearest, bilinear and box-filtered sampling in 16.16 fixed point.
 #include <cmath>
 
+#include "raster/RASTER_BilinearPair.h"
 #include "raster/RASTER_Blit.h"
 #include "raster/RASTER_PixelOps.h"
 #include "raster/RASTER_Sampling.h"
@@ -22,6 +23,42 @@ void ScaleRows(const Surface& dst, int dstX, int dstY, int cols, int rows, int64
       if (x < 0 || (x >> 16) >= right) continue;
       d[col] = Op::Apply(d[col], source.At(int(x >> 16), uint32_t(x & 0xFFFF)), w);
     }
+  }
+}
+
+/// The bilinear member: samples with all four neighbours inside go two at a time.
+template <class Op>
+void ScaleRowsBilinear(const Surface& dst, int dstX, int dstY, int cols, int rows, int64_t x0, int64_t y0,
+                       int64_t xs, int64_t ys, int right, int bottom, int w, const BilinearSampler& sampler) {
+  int64_t y = y0;
+  for (int row = 0; row < rows; ++row, y += ys) {
+    if (y < 0 || (y >> 16) >= bottom) continue;
+    const uint32_t fy = uint32_t(y & 0xFFFF);
+    const BilinearSampler::Rows source = sampler.ForRow(int(y >> 16), fy);
+    uint32_t* d = dst.Row(dstY + row) + dstX;
+    auto one = [&](int col, int64_t x) {
+      if (x >= 0 && (x >> 16) < right)
+        d[col] = Op::Apply(d[col], source.At(int(x >> 16), uint32_t(x & 0xFFFF)), w);
+    };
+    int64_t x = x0;
+    int col = 0;
+    if (source.row1) {
+      for (; col + 1 < cols; col += 2, x += 2 * xs) {
+        const int64_t x1 = x + xs;
+        if (x >= 0 && x1 >= 0 && (x >> 16) + 1 < right && (x1 >> 16) + 1 < right) {
+          const int ia = int(x >> 16), ib = int(x1 >> 16);
+          uint32_t samples[2];
+          BilinearPair(source.row0 + ia, source.row1 + ia, uint32_t(x & 0xFFFF), fy, source.row0 + ib,
+                       source.row1 + ib, uint32_t(x1 & 0xFFFF), fy, samples);
+          d[col] = Op::Apply(d[col], samples[0], w);
+          d[col + 1] = Op::Apply(d[col + 1], samples[1], w);
+        } else {
+          one(col, x);
+          one(col + 1, x1);
+        }
+      }
+    }
+    for (; col < cols; ++col, x += xs) one(col, x);
   }
 }
 
@@ -112,7 +149,10 @@ void RASTER_ScaleBlit(RASTER_IBitmap* dest, const RASTER_IBitmap* src, int dstX,
     VisitCombiner(mode, w, [&](auto combiner) { run(combiner, box); });
   } else if (bilinear) {
     const BilinearSampler filtered{&source, right, bottom};
-    VisitCombiner(mode, w, [&](auto combiner) { run(combiner, filtered); });
+    VisitCombiner(mode, w, [&](auto combiner) {
+      ScaleRowsBilinear<decltype(combiner)>(dst, left, top, cols, rows, x0, y0, xs, ys, right, bottom, w,
+                                            filtered);
+    });
   } else {
     VisitCombiner(mode, w, [&](auto combiner) { run(combiner, nearest); });
   }
