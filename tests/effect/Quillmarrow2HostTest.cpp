@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,36 @@ TEST_F(Quillmarrow2Host, FloatAndDoublePathsAgree) {
     }
   }
   other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
+}
+
+TEST_F(Quillmarrow2Host, OutOfRangeHostValuesNeverReachTheLinesAsBadLengths) {
+  // Hosts send NaN, infinities and values outside 0..1; lengths and indices made from them must stay
+  // inside the lines, and the output must stay finite.
+  const float odd[] = {std::nanf(""),
+                       -1.0f,
+                       1e30f,
+                       -1e30f,
+                       2.0f,
+                       std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity()};
+  std::vector<float> left(512), right(512), outLeft(512), outRight(512);
+  for (float value : odd) {
+    for (int i = 0; i < 28; ++i) effect->setParameter(effect, i, value);
+    effect->setParameter(effect, 23, 1.0f);  // keep the engine running
+    for (int block = 0; block < 4; ++block) {
+      for (int i = 0; i < 512; ++i) left[i] = right[i] = (i % 64 == 0) ? 0.8f : 0.0f;
+      float* inputs[2] = {left.data(), right.data()};
+      float* outputs[2] = {outLeft.data(), outRight.data()};
+      effect->processReplacing(effect, inputs, outputs, 512);
+      for (int i = 0; i < 512; ++i) {
+        ASSERT_TRUE(std::isfinite(outLeft[i]) && std::isfinite(outRight[i])) << value << " " << i;
+      }
+    }
+    for (int i = 0; i < 28; ++i) {
+      const float normalized = effect->getParameter(effect, i);
+      EXPECT_TRUE(normalized >= 0.0f && normalized <= 1.0f) << value << " param " << i;
+    }
+  }
 }
 
 }  // namespace
