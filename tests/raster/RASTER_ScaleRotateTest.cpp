@@ -325,3 +325,21 @@ TEST(RASTER_RotateBlit, SourceAlphaAddAndCopyAsTheMaskedRotationUsesThem) {
   RASTER_RotateBlit(&got, &src, 0, 0, 6, 6, 0, 0, 6, 6, 0.0f, true, 0.001f, 0, 0, 0);  // w = 0
   EXPECT_EQ(got.PixelMemory()[0], 0x11111111u);
 }
+
+TEST(RASTER_ScaleBlit, BottomUpSourcesSampleTheSamePicture) {
+  RASTER_MemBitmap top(12, 10);
+  FillRandom(&top, 51);
+  BottomUpBitmap bottom(12, 10);
+  RASTER_BlitRect(&bottom, &top, 0, 0, 0, 0, 12, 10, 1.0f, 0);
+  for (uint32_t mode : {RASTER_kFilterBilinear, 0u}) {
+    RASTER_MemBitmap a(17, 15), b(17, 15);
+    Fill(&a, 0);
+    Fill(&b, 0);
+    RASTER_ScaleBlit(&a, &top, 0, 0, 17, 15, 0, 0, 12, 10, 1.0f, mode);
+    RASTER_ScaleBlit(&b, &bottom, 0, 0, 17, 15, 0, 0, 12, 10, 1.0f, mode);
+    ExpectSame(a, b, "scaled from bottom-up");
+    RASTER_RotateBlit(&a, &top, 0, 0, 17, 15, 0, 0, 12, 10, 0.4f, false, 1.0f, mode, 0, 0);
+    RASTER_RotateBlit(&b, &bottom, 0, 0, 17, 15, 0, 0, 12, 10, 0.4f, false, 1.0f, mode, 0, 0);
+    ExpectSame(a, b, "rotated from bottom-up");
+  }
+}
