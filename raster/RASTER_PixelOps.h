@@ -266,26 +266,6 @@ bool VisitAnyWeightOperator(uint32_t op, Visitor&& visit) {
   }
 }
 
-/// Runs the operator at a weight that changes per pixel (anti-aliased outlines).
-inline uint32_t ApplyOperator(uint32_t op, uint32_t d, uint32_t s, int w) {
-  switch (op) {
-    case RASTER_kOpCopy:
-      return w >= 256 ? s : CopyOp::Apply(d, s, w);
-    case RASTER_kOpAdd:
-      return AddOp::Apply(d, s, w);
-    case RASTER_kOpDodge:
-      return DodgeOp::Apply(d, s, w);
-    case RASTER_kOpMultiply:
-      return MultiplyOp::Apply(d, s, w);
-    case RASTER_kOpOverlay:
-      return OverlayOp::Apply(d, s, w);
-    case RASTER_kOpHsv:
-      return HsvOp::Apply(d, s, w);
-    default:
-      return d;
-  }
-}
-
 inline bool KnownOperator(uint32_t op) {
   return op <= RASTER_kOpHsv;
 }
