@@ -130,6 +130,25 @@ TEST(RASTER_PngDecoding, EveryColourTypeBecomesBGRAPixels) {
   }
 }
 
+TEST(RASTER_PngDecoding, EditorSizedRgbImageIsOpaqueEverywhere) {
+  Bytes rows;
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 400; ++x)
+      rows.insert(rows.end(), {(unsigned char)x, (unsigned char)y, (unsigned char)(x ^ y)});
+  }
+  auto bitmap = DecodePng(EncodePng(MakePng(400, 300, PNG_COLOR_TYPE_RGB, 8, rows)));
+  ASSERT_NE(bitmap, nullptr);
+  ASSERT_EQ(bitmap->Width(), 400);
+  ASSERT_EQ(bitmap->Height(), 300);
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      const uint32_t expected =
+          0xFF000000u | uint32_t(x & 255) << 16 | uint32_t(y & 255) << 8 | uint32_t((x ^ y) & 255);
+      ASSERT_EQ(At(*bitmap, x, y), expected) << x << "," << y;
+    }
+  }
+}
+
 TEST(RASTER_PngDecoding, PixelBytesInMemoryAreBlueGreenRedAlpha) {
   auto bitmap = DecodePng(EncodePng(MakePng(1, 1, PNG_COLOR_TYPE_RGBA, 8, Bytes{10, 20, 30, 40})));
   ASSERT_NE(bitmap, nullptr);
