@@ -95,16 +95,15 @@ struct BoxSampler {
     int rowCount, right, radius;
     uint32_t At(int ix, uint32_t) const {
       const int x0 = ix - radius < 0 ? 0 : ix - radius, x1 = ix + radius >= right ? right - 1 : ix + radius;
-      uint32_t b = 0, g = 0, r = 0, a = 0;
+      uint64_t br = 0, ga = 0;  // channel sums, two per word (at most 25 * 255 each)
       for (int y = 0; y < rowCount; ++y) {
         const uint32_t* row = rows[y];
-        for (int x = x0; x <= x1; ++x) {
-          const uint32_t p = row[x];
-          b += p & 255, g += (p >> 8) & 255, r += (p >> 16) & 255, a += p >> 24;
-        }
+        for (int x = x0; x <= x1; ++x) br += SpreadLanes(row[x]), ga += SpreadLanes(row[x] >> 8);
       }
-      const uint32_t count = uint32_t((x1 - x0 + 1) * rowCount);
-      return ((a / count) << 24) | ((r / count) << 16) | ((g / count) << 8) | (b / count);
+      // sum / count as sum * (2^20 / count + 1) >> 20, exact for sums up to 25 * 255.
+      const uint64_t m = (uint64_t(1) << 20) / uint64_t((x1 - x0 + 1) * rowCount) + 1;
+      auto mean = [m](uint64_t sum) { return uint32_t(((sum & 0xFFFFFFFFu) * m) >> 20); };
+      return (mean(ga >> 32) << 24) | (mean(br >> 32) << 16) | (mean(ga) << 8) | mean(br);
     }
   };
   Rows ForRow(int iy, uint32_t) const {
