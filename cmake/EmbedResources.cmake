@@ -71,6 +71,7 @@ function(qm_embed_resources target)
     # Re-configure when the list appears, disappears or changes.
     file(GLOB present CONFIGURE_DEPENDS "${listPath}")
     if(present)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${listPath}")
       file(STRINGS "${listPath}" listLines)
       foreach(line IN LISTS listLines)
         string(REGEX REPLACE "#.*$" "" line "${line}")
