@@ -197,6 +197,19 @@ TEST(RASTER_DrawArc, QuarterArcStaysInItsQuadrant) {
   }
 }
 
+TEST(RASTER_DrawArc, KnobRangeLeavesTheBottomGapOpen) {
+  // -135 to +135 degrees: drawn in pieces, together the outline without its bottom quarter.
+  RASTER_MemBitmap b(41, 41);
+  Fill(&b, 0);
+  RASTER_DrawArc(&b, 20, 20, 12, -2.3561945f, 2.3561945f, 0xFFFFFFFF, 1.0f, 0, true);
+  const PixelSet set = Drawn(b);
+  EXPECT_TRUE(set.count({20, 8}));   // the top
+  EXPECT_TRUE(set.count({8, 20}));   // left
+  EXPECT_TRUE(set.count({32, 20}));  // right
+  for (const auto& p : set)
+    EXPECT_FALSE(p.second > 29 && std::abs(p.first - 20) < 8) << p.first << "," << p.second;
+}
+
 TEST(RASTER_DrawArc, WholeTurnsAreCirclesAndEveryAnglePairReturns) {
   RASTER_MemBitmap circle(41, 41), arc(41, 41);
   Fill(&circle, 0);
