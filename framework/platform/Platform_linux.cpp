@@ -1,11 +1,11 @@
-// Linux and other Unix systems: text with FreeType and the embedded font. Until the X11 window backend is
-// built in, editors have no window system and opening their window fails.
+// Linux and other Unix systems: editor windows with Xlib (a child of the host's X11 window, opening fails
+// cleanly when no display can be opened), text with FreeType and the embedded font.
 #include "framework/platform/Platform.h"
-#include "framework/platform/headless/HeadlessWindowSystem.h"
 #include "framework/platform/text/FreeTypeTextRenderer.h"
+#include "framework/platform/x11/X11WindowSystem.h"
 
 std::unique_ptr<IWindowSystem> CreatePlatformWindowSystem() {
-  return std::unique_ptr<IWindowSystem>(new HeadlessWindowSystem);
+  return std::unique_ptr<IWindowSystem>(new X11WindowSystem);
 }
 
 std::unique_ptr<ITextRenderer> CreatePlatformTextRenderer() {

@@ -9,6 +9,8 @@ class IPluginLock {
  public:
   void Lock() { mMutex.lock(); }
   void Unlock() { mMutex.unlock(); }
+  /// Takes the lock when it is free (or already held by this thread); never waits.
+  bool TryLock() { return mMutex.try_lock(); }
 
  private:
   std::recursive_mutex mMutex;
