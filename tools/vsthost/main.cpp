@@ -20,6 +20,7 @@ const char* const kMainHelp =
     "  render PLUGIN IN OUT [options]         run an audio file through the plug-in into a WAV file\n"
     "  state save|load PLUGIN FILE [options]  save or load the plug-in's state (chunk, .fxp, .fxb)\n"
     "  bench PLUGIN [--vs OTHER] [options]    CPU time of the processing calls, realtime factor\n"
+    "  editor PLUGIN [options]                open the plug-in's editor, click into it, take a screenshot\n"
     "\n"
     "'vsthost COMMAND --help' describes each command. Exit status: 0 success, 1 failure, 2 bad command "
     "line.\n";
@@ -35,6 +36,7 @@ const Command kCommands[] = {
     {"render", vsthost::RunRender, vsthost::kRenderHelp},
     {"state", vsthost::RunState, vsthost::kStateHelp},
     {"bench", vsthost::RunBench, vsthost::kBenchHelp},
+    {"editor", vsthost::RunEditor, vsthost::kEditorHelp},
 };
 
 }  // namespace
