@@ -1,0 +1,437 @@
+// The real X11 editor window: the built plug-in is loaded by its entry point and opens its editor inside a
+// host window on a private Xvfb server, as a Linux DAW would. No effEditIdle is ever sent: the editor must
+// draw and react on its own. Screens are compared pixel for pixel with the editor's headless rendering.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/vst2/VstAbi.h"
+#include "tests/effect/EditorPanelFixture.h"
+
+// Xlib last: its macros (None, Bool, Status) clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 400, kHeight = 300;
+
+// ---- A private X server for the whole test program ----
+
+std::string gDisplayName;
+pid_t gXvfb = -1;
+
+/// Starts Xvfb on a display number it picks itself (-displayfd); leaves gDisplayName empty when it cannot.
+class XvfbEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      const int devNull = open("/dev/null", O_WRONLY);
+      if (devNull >= 0) {
+        dup2(devNull, 1);
+        dup2(devNull, 2);
+      }
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+             "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+      close(fds[0]);
+      return;
+    }
+    gXvfb = pid;
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buffer[32];
+      const ssize_t n = read(fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;  // exited: Xvfb missing or failed
+      number.append(buffer, size_t(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+      TearDown();
+      return;
+    }
+    gDisplayName = ":" + number.substr(0, number.find('\n'));
+    setenv("DISPLAY", gDisplayName.c_str(), 1);
+  }
+  void TearDown() override {
+    if (gXvfb > 0) {
+      kill(gXvfb, SIGTERM);
+      waitpid(gXvfb, nullptr, 0);
+    }
+    gXvfb = -1;
+  }
+};
+
+const ::testing::Environment* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+// Requests on windows that have gone (a test destroys its window under the editor) must not end the test.
+int IgnoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+int ThreadCount() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
+    closedir(dir);
+  }
+  return count;
+}
+
+// ---- The host side: callback, plug-in, window ----
+
+struct Gesture {
+  VstInt32 opcode;
+  VstInt32 index;
+  float value;
+};
+
+/// What the plug-in reports about edits; written from the editor's thread.
+struct GestureLog {
+  std::mutex mutex;
+  std::vector<Gesture> calls;
+  std::vector<Gesture> Take() {
+    std::lock_guard<std::mutex> guard(mutex);
+    return calls;
+  }
+};
+GestureLog gLog;
+
+VstIntPtr VSTCALLBACK HostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt) {
+  if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit) {
+    std::lock_guard<std::mutex> guard(gLog.mutex);
+    gLog.calls.push_back({opcode, index, opt});
+  }
+  return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+/// The built plug-in, started as a host starts it.
+class Plugin {
+ public:
+  Plugin() {
+    library_ = dlopen(QM_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!library_) return;
+    auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(library_, "VSTPluginMain"));
+    effect_ = entry ? entry(HostCallback) : nullptr;
+    if (!effect_) return;
+    Dispatch(effOpen);
+    Dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    Dispatch(effSetBlockSize, 0, 512);
+    Dispatch(effMainsChanged, 0, 1);
+  }
+  ~Plugin() {
+    if (effect_) {
+      Dispatch(effMainsChanged, 0, 0);
+      Dispatch(effClose);
+    }
+    if (library_) dlclose(library_);
+  }
+  AEffect* Effect() const { return effect_; }
+  VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                     float opt = 0.0f) {
+    return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
+  }
+
+ private:
+  void* library_ = nullptr;
+  AEffect* effect_ = nullptr;
+};
+
+/// The host's editor window: a top-level window on the host's own connection.
+class HostWindow {
+ public:
+  HostWindow() {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) return;
+    const int screen = DefaultScreen(display_);
+    window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, kWidth, kHeight, 0, 0, 0);
+    XSelectInput(display_, window_, StructureNotifyMask);
+    XMapWindow(display_, window_);
+    XEvent event;
+    do XWindowEvent(display_, window_, StructureNotifyMask, &event);
+    while (event.type != MapNotify);
+  }
+  ~HostWindow() {
+    if (!display_) return;
+    if (window_) XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  }
+  bool Ok() const { return display_ && window_; }
+  void* Handle() const { return reinterpret_cast<void*>(uintptr_t(window_)); }
+  void Destroy() {
+    XDestroyWindow(display_, window_);
+    XSync(display_, False);
+    window_ = 0;
+  }
+
+  std::vector<Window> Children() {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> found;
+    if (XQueryTree(display_, window_, &root, &parent, &children, &count)) {
+      found.assign(children, children + count);
+      if (children) XFree(children);
+    }
+    return found;
+  }
+
+  /// What the window shows, as 0x00RRGGBB per pixel (empty when it cannot be read).
+  std::vector<uint32_t> Capture() {
+    std::vector<uint32_t> pixels;
+    XImage* image = XGetImage(display_, window_, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    pixels.resize(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x)
+        pixels[size_t(y) * kWidth + x] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
+    }
+    XDestroyImage(image);
+    return pixels;
+  }
+
+  /// Sends a button or motion event to the editor's window, as the server would deliver it.
+  void Send(Window target, int type, int x, int y, unsigned button, unsigned state, Time time) {
+    XEvent event{};
+    if (type == MotionNotify) {
+      XMotionEvent& m = event.xmotion;
+      m.type = MotionNotify;
+      m.window = target;
+      m.x = x;
+      m.y = y;
+      m.state = state;
+      m.time = time;
+      m.same_screen = True;
+      XSendEvent(display_, target, False, PointerMotionMask, &event);
+    } else {
+      XButtonEvent& b = event.xbutton;
+      b.type = type;
+      b.window = target;
+      b.x = x;
+      b.y = y;
+      b.x_root = x;
+      b.y_root = y;
+      b.state = state;
+      b.button = button;
+      b.time = time;
+      b.same_screen = True;
+      XSendEvent(display_, target, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+    XFlush(display_);
+  }
+  void Click(Window target, int x, int y, Time time) {
+    Send(target, ButtonPress, x, y, Button1, 0, time);
+    Send(target, ButtonRelease, x, y, Button1, Button1Mask, time + 50);
+  }
+
+ private:
+  Display* display_ = nullptr;
+  Window window_ = 0;
+};
+
+/// The editor's headless rendering (scripted window system) of a state, as 0x00RRGGBB per pixel.
+std::vector<uint32_t> Headless(const std::function<void(EditorPanelFixture&)>& change = nullptr) {
+  EditorPanelFixture f;
+  if (change) {
+    change(f);
+    f.Settle();
+  }
+  std::vector<uint32_t> pixels(f.ws->screen);
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  if (a.size() != b.size()) return int(std::max(a.size(), b.size()));
+  int n = 0;
+  for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+class X11Editor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (gDisplayName.empty()) GTEST_SKIP() << "no Xvfb: the X11 editor is not tested";
+    XSetErrorHandler(IgnoreXError);
+    host.reset(new HostWindow);
+    ASSERT_TRUE(host->Ok());
+    plugin.reset(new Plugin);
+    ASSERT_NE(plugin->Effect(), nullptr) << dlerror();
+    std::lock_guard<std::mutex> guard(gLog.mutex);
+    gLog.calls.clear();
+  }
+  void TearDown() override {
+    plugin.reset();
+    host.reset();
+  }
+  /// Opens the editor and waits for its one child window.
+  Window Open() {
+    EXPECT_EQ(plugin->Dispatch(effEditOpen, 0, 0, host->Handle()), 1);
+    EXPECT_TRUE(WaitUntil([&] { return host->Children().size() == 1; }));
+    const std::vector<Window> children = host->Children();
+    return children.empty() ? 0 : children[0];
+  }
+  /// Waits until the host window shows expected; returns the differing pixels of the last look.
+  int WaitForScreen(const std::vector<uint32_t>& expected) {
+    int differing = 0;
+    WaitUntil([&] { return (differing = Differences(host->Capture(), expected)) == 0; });
+    return differing;
+  }
+
+  std::unique_ptr<HostWindow> host;
+  std::unique_ptr<Plugin> plugin;
+};
+
+TEST_F(X11Editor, OpensInsideTheHostWindowShowingTheHeadlessRendering) {
+  ERect* rect = nullptr;
+  ASSERT_EQ(plugin->Dispatch(effEditGetRect, 0, 0, &rect), 1);
+  ASSERT_EQ(rect->right - rect->left, kWidth);
+  ASSERT_EQ(rect->bottom - rect->top, kHeight);
+  const Window editor = Open();
+  ASSERT_NE(editor, Window(0));
+  EXPECT_EQ(WaitForScreen(Headless()), 0);
+  EXPECT_EQ(plugin->Dispatch(effEditClose), 1);
+  EXPECT_TRUE(host->Children().empty());
+}
+
+TEST_F(X11Editor, ClickOnASliderReportsTheEditInsideItsBracketAndRedraws) {
+  const Window editor = Open();
+  ASSERT_NE(editor, Window(0));
+  host->Click(editor, 60, 25, 1000);
+  ASSERT_TRUE(WaitUntil([] { return gLog.Take().size() >= 3; }));
+  const std::vector<Gesture> calls = gLog.Take();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].opcode, audioMasterBeginEdit);
+  EXPECT_EQ(calls[1].opcode, audioMasterAutomate);
+  EXPECT_EQ(calls[2].opcode, audioMasterEndEdit);
+  for (const Gesture& g : calls) EXPECT_EQ(g.index, 0);  // the first comb slider
+  EXPECT_FLOAT_EQ(plugin->Effect()->getParameter(plugin->Effect(), 0), calls[1].value);
+
+  float headlessValue = -1.0f;
+  const std::vector<uint32_t> expected = Headless([&](EditorPanelFixture& f) {
+    f.Click(60, 25);
+    headlessValue = float(f.Normalized(0));
+  });
+  EXPECT_FLOAT_EQ(calls[1].value, headlessValue);
+  EXPECT_EQ(WaitForScreen(expected), 0);
+  plugin->Dispatch(effEditClose);
+}
+
+TEST_F(X11Editor, HostParameterChangesAreDrawnWithoutIdleCalls) {
+  float value = 0.0f;
+  const std::vector<uint32_t> expected = Headless([&](EditorPanelFixture& f) {
+    f.Click(60, 25);
+    value = float(f.Normalized(0));
+  });
+  Open();
+  plugin->Effect()->setParameter(plugin->Effect(), 0, value);
+  EXPECT_EQ(WaitForScreen(expected), 0);
+  EXPECT_TRUE(gLog.Take().empty());  // a host's own change is not reported back
+  plugin->Dispatch(effEditClose);
+}
+
+TEST_F(X11Editor, RepeatedOpenAndCloseUnderLoadLeavesNoWindowOrThread) {
+  const int threadsBefore = ThreadCount();
+  // Another thread keeps the instance busy (the instance lock), as automation playback does.
+  std::atomic<bool> done{false};
+  std::thread automation([&] {
+    AEffect* e = plugin->Effect();
+    for (int i = 0; !done.load(); ++i) e->setParameter(e, 1, float(i % 100) / 100.0f);
+  });
+  for (int round = 0; round < 15; ++round) {
+    const Window editor = Open();
+    ASSERT_NE(editor, Window(0)) << "round " << round;
+    // Events arriving while the editor closes: pointer moves and a drag on a slider.
+    host->Send(editor, ButtonPress, 60, 42, Button1, 0, Time(10000 + round * 1000));
+    for (int i = 0; i < 30; ++i)
+      host->Send(editor, MotionNotify, 60 + i, 42, 0, Button1Mask, Time(10010 + i));
+    if (round % 2) std::this_thread::sleep_for(std::chrono::milliseconds(round));
+    EXPECT_EQ(plugin->Dispatch(effEditClose), 1);
+    EXPECT_TRUE(host->Children().empty()) << "round " << round;
+  }
+  done.store(true);
+  automation.join();
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+  // Every reported gesture is complete: as many ends as begins, never an end first.
+  int open = 0;
+  for (const Gesture& g : gLog.Take()) {
+    if (g.opcode == audioMasterBeginEdit) ++open;
+    if (g.opcode == audioMasterEndEdit) {
+      EXPECT_GT(open, 0);
+      --open;
+    }
+  }
+  // A drag cut off by closing the editor may leave its bracket open, but at most one per round.
+  EXPECT_LE(open, 15);
+}
+
+TEST_F(X11Editor, HostDestroyingItsWindowBeforeEditCloseIsSurvived) {
+  Open();
+  host->Destroy();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let the editor's thread see it go
+  EXPECT_EQ(plugin->Dispatch(effEditClose), 1);
+  // The editor opens again in a new window.
+  host.reset(new HostWindow);
+  ASSERT_NE(Open(), Window(0));
+  EXPECT_EQ(WaitForScreen(Headless()), 0);
+  plugin->Dispatch(effEditClose);
+}
+
+TEST_F(X11Editor, ClosingThePluginWithTheEditorOpenTearsItDown) {
+  const int threadsBefore = ThreadCount();
+  Open();
+  plugin.reset();  // effClose without effEditClose
+  EXPECT_TRUE(host->Children().empty());
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+TEST(X11EditorWithoutDisplay, OpeningFailsCleanly) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  {
+    Plugin plugin;
+    ASSERT_NE(plugin.Effect(), nullptr);
+    EXPECT_EQ(plugin.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(0x200001))), 0);
+    EXPECT_EQ(plugin.Dispatch(effEditOpen, 0, 0, nullptr), 0);
+    EXPECT_EQ(plugin.Dispatch(effEditClose), 1);
+  }
+  if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+}
+
+}  // namespace
