@@ -205,9 +205,12 @@ VstIntPtr VSTCALLBACK IPluginVST::VSTDispatcher(AEffect* effect, VstInt32 opcode
   IPluginVST* plugin = InstanceOf(effect);
   if (!plugin) return 0;
   if (opcode == effClose) {
-    // The descriptor lives inside the instance: take and release the lock, then destroy.
+    // The descriptor lives inside the instance: take and release the lock, then destroy. An editor window
+    // still open is closed first, under the lock: its event thread must be gone before the instance starts
+    // to come apart.
     plugin->mLock.Lock();
     QM_TRACE("IPluginVST::VSTDispatcher", "%d(%s):%d:%d", opcode, OpcodeName(opcode), index, (int)value);
+    if (IGraphics* editor = plugin->GetGUI()) editor->CloseWindow();
     plugin->mLock.Unlock();
     delete plugin;
     return 0;
