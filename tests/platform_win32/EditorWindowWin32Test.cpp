@@ -1,0 +1,374 @@
+// The built plug-in's real Win32 editor window, opened as hosts open it: effEditOpen with a top-level
+// window of the host, Windows messages, GDI text and presentation. Under Wine it needs an X display
+// (CTest gives it a private Xvfb); without one the tests skip. What the window shows is compared with the
+// editor drawn headless in this process (same raster code and the same GDI text), pixel for pixel.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effect/Quillmarrow2Editor.h"
+#include "framework/graphics/IControl.h"
+#include "tests/effect/EditorPanelFixture.h"
+#include "tools/vsthost/EditorWindow.h"
+#include "tools/vsthost/HostError.h"
+#include "tools/vsthost/PluginInstance.h"
+
+namespace {
+
+const char* const kEditorClass = "IPluginWndClass";
+
+// Windows of this test live on a desktop of the process's own. Wine runs one desktop process per desktop
+// with the display of the program that first needed it; a Wine program started without a display (any
+// other test beside this one) would otherwise leave the shared default desktop unable to open windows.
+const std::string& PrivateDesktopName() {
+  static const std::string name = "qm-editor-test-" + std::to_string(GetCurrentProcessId());
+  return name;
+}
+
+void UsePrivateDesktop() {
+  static const bool done = [] {
+    HDESK desktop = CreateDesktopA(PrivateDesktopName().c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    return desktop && SetThreadDesktop(desktop);
+  }();
+  (void)done;
+}
+
+/// 0xRRGGBB pixels, top row first.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+Image ReadPng(const std::string& path) {
+  Image image;
+  png_image png = {};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
+  png.format = PNG_FORMAT_BGRA;  // as a little-endian uint32_t: 0xAARRGGBB
+  std::vector<uint32_t> pixels(size_t(png.width) * png.height);
+  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return image;
+  for (uint32_t& p : pixels) p &= 0xFFFFFFu;
+  image.width = int(png.width);
+  image.height = int(png.height);
+  image.pixels = std::move(pixels);
+  return image;
+}
+
+/// The editor drawn in this process on the scripted window system, after act; what the window must show.
+Image Headless(const std::function<void(EditorPanelFixture&)>& act = nullptr) {
+  EditorPanelFixture f;
+  if (act) {
+    act(f);
+    f.Settle();
+  }
+  Image image;
+  image.width = f.editor->Width();
+  image.height = f.editor->Height();
+  const uint32_t* bits = f.editor->GetDrawBits();
+  for (int i = 0; i < image.width * image.height; ++i) image.pixels.push_back(bits[i] & 0xFFFFFFu);
+  return image;
+}
+
+/// Number of differing pixels; the first one is described in where.
+int Differences(const Image& shown, const Image& expected, std::string& where) {
+  if (shown.width != expected.width || shown.height != expected.height) {
+    where = "size " + std::to_string(shown.width) + "x" + std::to_string(shown.height);
+    return -1;
+  }
+  int count = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      if (shown.At(x, y) == expected.At(x, y)) continue;
+      if (count++ == 0) {
+        char text[96];
+        std::snprintf(text, sizeof(text), "first at (%d, %d): %06x, expected %06x", x, y,
+                      unsigned(shown.At(x, y)), unsigned(expected.At(x, y)));
+        where = text;
+      }
+    }
+  }
+  return count;
+}
+
+#define EXPECT_SAME_IMAGE(shown, expected)                      \
+  do {                                                          \
+    std::string where;                                          \
+    EXPECT_EQ(Differences(shown, expected, where), 0) << where; \
+  } while (0)
+
+std::string TempFile(const std::string& name) {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string path = ::testing::TempDir() + "platform_win32_" + info->name() + "_" + name;
+  std::remove(path.c_str());
+  return path;
+}
+
+bool ClassRegistered(HMODULE module) {
+  WNDCLASSA windowClass;
+  return GetClassInfoA(module, kEditorClass, &windowClass) != FALSE;
+}
+
+/// One plug-in instance and a host frame of its editor's size.
+struct HostedEditor {
+  std::unique_ptr<vsthost::PluginInstance> plugin = vsthost::PluginInstance::Load(QM_PLUGIN_PATH);
+  std::unique_ptr<vsthost::EditorWindow> frame;
+  int width = 0, height = 0;
+
+  /// Creates the frame; false when no window can be opened here.
+  bool CreateFrame(std::string& why) {
+    ERect* rect = nullptr;
+    plugin->Dispatch(effEditGetRect, 0, 0, &rect);
+    if (!rect) {
+      why = "no editor size";
+      return false;
+    }
+    width = rect->right - rect->left;
+    height = rect->bottom - rect->top;
+    try {
+      frame = vsthost::EditorWindow::Create(width, height, "Quillmarrow2 editor test");
+    } catch (const vsthost::HostError& error) {
+      why = error.what();
+      return false;
+    }
+    return true;
+  }
+  bool Open() { return plugin->Dispatch(effEditOpen, 0, 0, frame->NativeHandle()) == 1; }
+  bool Close() { return plugin->Dispatch(effEditClose) == 1; }
+  void Pump(int ms) {
+    frame->PumpFor(ms, [this] { plugin->Dispatch(effEditIdle); });
+  }
+  HWND Frame() const { return static_cast<HWND>(frame->NativeHandle()); }
+  HWND EditorWindow() const { return FindWindowExA(Frame(), nullptr, kEditorClass, nullptr); }
+  HMODULE Module() const {
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(plugin->Effect()->dispatcher), &module);
+    return module;
+  }
+  Image Screenshot(const std::string& name) {
+    const std::string path = TempFile(name);
+    frame->Screenshot(path);
+    return ReadPng(path);
+  }
+};
+
+class Win32EditorWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UsePrivateDesktop();
+    host.reset(new HostedEditor);
+    std::string why;
+    if (!host->CreateFrame(why)) GTEST_SKIP() << "no window can be opened here: " << why;
+  }
+  void TearDown() override {
+    if (host && host->frame) host->Close();
+    host.reset();
+  }
+  /// Time for the editor's timer to draw what changed.
+  static constexpr int kSettleMs = 300;
+  std::unique_ptr<HostedEditor> host;
+};
+
+TEST_F(Win32EditorWindowTest, ShowsWhatTheEditorDrawsIncludingItsText) {
+  ASSERT_TRUE(host->Open());
+  const HWND editor = host->EditorWindow();
+  ASSERT_NE(editor, nullptr) << "a child window of class " << kEditorClass;
+  RECT client = {};
+  GetClientRect(editor, &client);
+  EXPECT_EQ(client.right, host->width);
+  EXPECT_EQ(client.bottom, host->height);
+  host->Pump(kSettleMs);
+
+  const Image shown = host->Screenshot("defaults.png");
+  ASSERT_EQ(shown.width, host->width);
+  EXPECT_SAME_IMAGE(shown, Headless());
+
+  // GDI drew the program type's name into its list box: light text right of the arrows' 16 pixels.
+  EditorPanelFixture layout;
+  const IBounds box = layout.Control(kTypeListControl)->GetRect();
+  int light = 0;
+  for (int y = box.top; y < box.bottom; ++y) {
+    for (int x = box.left + 16; x < box.right; ++x) {
+      const uint32_t p = shown.At(x, y);
+      if (((p >> 16) & 255) > 160 && ((p >> 8) & 255) > 160 && (p & 255) > 160) ++light;
+    }
+  }
+  EXPECT_GT(light, 20) << "text in the type box " << box.left << "," << box.top;
+}
+
+TEST_F(Win32EditorWindowTest, AClickOnTheFirstCombSliderIsReportedInsideAnEditBracketAndDrawn) {
+  ASSERT_TRUE(host->Open());
+  host->Pump(kSettleMs);
+  const float before = host->plugin->GetParam(kComb01);
+  host->frame->Click(60, 25);
+  host->Pump(kSettleMs);
+
+  EditorPanelFixture clicked;
+  clicked.Click(60, 25);
+  const float expected = float(clicked.Normalized(kComb01));
+  ASSERT_NE(expected, before);
+  EXPECT_FLOAT_EQ(host->plugin->GetParam(kComb01), expected);
+
+  std::vector<vsthost::HostEvent> comb;
+  for (const vsthost::HostEvent& event : host->plugin->Events()) {
+    if (event.index == kComb01) comb.push_back(event);
+  }
+  ASSERT_GE(comb.size(), 3u);
+  EXPECT_EQ(comb.front().kind, vsthost::HostEvent::BeginEdit);
+  EXPECT_EQ(comb.back().kind, vsthost::HostEvent::EndEdit);
+  EXPECT_EQ(comb[comb.size() - 2].kind, vsthost::HostEvent::Automate);
+  EXPECT_FLOAT_EQ(comb[comb.size() - 2].value, expected);
+
+  EXPECT_SAME_IMAGE(host->Screenshot("clicked.png"),
+                    Headless([](EditorPanelFixture& f) { f.Click(60, 25); }));
+}
+
+// Of this editor's controls only the LIMIT switch prompts for its value on a right-click: a drop-down list
+// of its display texts.
+TEST_F(Win32EditorWindowTest, ARightClickOnTheLimitSwitchOpensAListWhoseChoiceIsCommitted) {
+  ASSERT_TRUE(host->Open());
+  host->Pump(kSettleMs);
+  const HWND editor = host->EditorWindow();
+  const auto rightClick = [&](int x, int y) {
+    PostMessageA(editor, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
+    PostMessageA(editor, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+    host->Pump(100);
+  };
+  const auto entry = [&] { return FindWindowExA(editor, nullptr, "ComboBox", nullptr); };
+  ASSERT_EQ(host->plugin->ParamDisplay(kLimit), "on");
+
+  rightClick(372, 203);
+  HWND list = entry();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(list), 99);
+  ASSERT_EQ(SendMessageA(list, CB_GETCOUNT, 0, 0), 2);
+  char item[32] = {};
+  SendMessageA(list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
+  EXPECT_STREQ(item, "off");
+  EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 1) << "the current value is selected";
+
+  // The user picks "off" with the keyboard: the list reports the change, the next tick commits it.
+  SetFocus(list);
+  PostMessageA(list, WM_KEYDOWN, VK_UP, 0);
+  host->Pump(kSettleMs);
+  EXPECT_EQ(entry(), nullptr) << "committed and closed";
+  EXPECT_EQ(host->plugin->ParamDisplay(kLimit), "off");
+  ASSERT_FALSE(host->plugin->Events().empty());
+  EXPECT_EQ(host->plugin->Events().back().kind, vsthost::HostEvent::Automate);
+  EXPECT_EQ(host->plugin->Events().back().index, kLimit);
+
+  // While the list has the focus, a right-click anywhere in the editor cancels it and changes nothing.
+  rightClick(372, 203);
+  list = entry();
+  ASSERT_NE(list, nullptr);
+  SetFocus(list);
+  const size_t eventsBefore = host->plugin->Events().size();
+  rightClick(200, 150);
+  host->Pump(kSettleMs);
+  EXPECT_EQ(entry(), nullptr);
+  EXPECT_EQ(host->plugin->ParamDisplay(kLimit), "off");
+  EXPECT_EQ(host->plugin->Events().size(), eventsBefore);
+}
+
+TEST_F(Win32EditorWindowTest, OpensAndClosesRepeatedlyAndKeepsItsWindowClassWhileAnyEditorIsOpen) {
+  const HMODULE module = host->Module();
+  ASSERT_NE(module, nullptr);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(host->Open()) << "open " << i;
+    EXPECT_NE(host->EditorWindow(), nullptr);
+    EXPECT_TRUE(ClassRegistered(module));
+    host->Pump(30);
+    ASSERT_TRUE(host->Close()) << "close " << i;
+    EXPECT_EQ(host->EditorWindow(), nullptr);
+    EXPECT_FALSE(ClassRegistered(module)) << "unregistered with the last window";
+  }
+
+  // A second instance of the same module: the class stays until both editors are closed.
+  HostedEditor second;
+  std::string why;
+  ASSERT_TRUE(second.CreateFrame(why)) << why;
+  ASSERT_TRUE(host->Open());
+  ASSERT_TRUE(second.Open());
+  ASSERT_TRUE(host->Close());
+  EXPECT_TRUE(ClassRegistered(module));
+  second.Pump(kSettleMs);
+  EXPECT_SAME_IMAGE(second.Screenshot("second.png"), Headless());
+  ASSERT_TRUE(second.Close());
+  EXPECT_FALSE(ClassRegistered(module));
+
+  // Drawn in full again after all that.
+  ASSERT_TRUE(host->Open());
+  host->Pump(kSettleMs);
+  EXPECT_SAME_IMAGE(host->Screenshot("reopened.png"), Headless());
+}
+
+TEST_F(Win32EditorWindowTest, AHostThatDestroysItsFrameFirstCanStillCloseAndReopenTheEditor) {
+  const HMODULE module = host->Module();
+  ASSERT_TRUE(host->Open());
+  host->Pump(100);
+  host->frame.reset();  // takes the editor's child window with it
+  EXPECT_TRUE(host->Close());
+  EXPECT_FALSE(ClassRegistered(module));
+
+  std::string why;
+  ASSERT_TRUE(host->CreateFrame(why)) << why;
+  ASSERT_TRUE(host->Open());
+  host->Pump(kSettleMs);
+  EXPECT_SAME_IMAGE(host->Screenshot("new-frame.png"), Headless());
+}
+
+// The command-line host's editor command on the same desktop: a click at (60, 25) and a screenshot.
+TEST_F(Win32EditorWindowTest, VsthostEditorCommandClicksAndTakesAScreenshot) {
+  const std::string shot = TempFile("vsthost.png"), out = TempFile("vsthost.txt");
+  std::string command = std::string("\"") + VSTHOST_EXE + "\" editor \"" + QM_PLUGIN_PATH +
+                        "\" --click 60,25 --screenshot \"" + shot + "\"";
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE output = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(output, INVALID_HANDLE_VALUE);
+  std::string desktop = PrivateDesktopName();
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  startup.lpDesktop = &desktop[0];
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  PROCESS_INFORMATION process = {};
+  const BOOL started =
+      CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  CloseHandle(output);
+  ASSERT_TRUE(started) << command;
+  const DWORD waited = WaitForSingleObject(process.hProcess, 120000);
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  ASSERT_EQ(waited, DWORD(WAIT_OBJECT_0));
+
+  std::string text;
+  if (FILE* file = std::fopen(out.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;) text.append(buffer, n);
+    std::fclose(file);
+  }
+  EXPECT_EQ(status, 0u) << text;
+  EditorPanelFixture clicked;
+  clicked.Click(60, 25);
+  char automate[64];
+  std::snprintf(automate, sizeof(automate), "automate %d %.6f", int(kComb01),
+                double(float(clicked.Normalized(kComb01))));
+  EXPECT_NE(text.find("editor: 400 x 300"), std::string::npos) << text;
+  EXPECT_NE(text.find(automate), std::string::npos) << text;
+  EXPECT_SAME_IMAGE(ReadPng(shot), Headless([](EditorPanelFixture& f) { f.Click(60, 25); }));
+}
+
+}  // namespace

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Runs a command (a Windows test under Wine) on a private virtual X display, so it can open real windows
+# where there is no display (CI) and without disturbing one that exists. Without xvfb-run the command runs
+# as it is, and its window tests skip when no window can be opened.
+if command -v xvfb-run >/dev/null 2>&1; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$@"
+fi
+exec "$@"
