@@ -208,6 +208,18 @@ HINSTANCE ThisModule() {
   return module;
 }
 
+// comdlg32, shell32 and wininet are loaded on first use. Hosts that never open a dialog or a web address
+// do not get them (and comctl32, which they pull in and which starts the display driver as it loads)
+// mapped into their process by loading the plug-in.
+template <typename Function>
+Function SystemFunction(const char* dll, const char* name) {
+  HMODULE module = GetModuleHandleA(dll);
+  if (!module) module = LoadLibraryA(dll);
+  if (!module) return nullptr;
+  // Through void*: a direct cast from FARPROC draws -Wcast-function-type.
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 // Sets the colour dialog's title to the prompt passed in the dialog's custom data.
 UINT_PTR CALLBACK ColourDialogHook(HWND dialog, UINT msg, WPARAM, LPARAM lParam) {
   if (msg == WM_INITDIALOG && lParam) {
@@ -474,7 +486,8 @@ bool Win32WindowSystem::ChooseColour(WindowHandle owner, IRgba& colour, const ch
     chooser.lpfnHook = ColourDialogHook;
     chooser.lCustData = reinterpret_cast<LPARAM>(title);
   }
-  const bool ok = ChooseColorA(&chooser) != FALSE;
+  const auto chooseColour = SystemFunction<decltype(&ChooseColorA)>("comdlg32.dll", "ChooseColorA");
+  const bool ok = chooseColour && chooseColour(&chooser) != FALSE;
   if (customColours) std::copy(custom, custom + 16, customColours);
   if (!ok) return false;
   colour.R = GetRValue(chooser.rgbResult);
@@ -493,8 +506,9 @@ bool Win32WindowSystem::ChooseFile(WindowHandle owner, bool save, const std::str
   dialog.nMaxFile = sizeof(file);
   dialog.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
   dialog.Flags = save ? (OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST) : (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
-  const BOOL ok = save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
-  if (!ok) return false;
+  const auto showDialog = SystemFunction<decltype(&GetOpenFileNameA)>(
+      "comdlg32.dll", save ? "GetSaveFileNameA" : "GetOpenFileNameA");
+  if (!showDialog || !showDialog(&dialog)) return false;
   path = file;
   return true;
 }
@@ -508,13 +522,16 @@ void Win32WindowSystem::ShowMessage(WindowHandle owner, const char* text, const 
 }
 
 bool Win32WindowSystem::IsInternetConnected() {
+  const auto connectedState =
+      SystemFunction<decltype(&InternetGetConnectedState)>("wininet.dll", "InternetGetConnectedState");
   DWORD flags = 0;
-  return InternetGetConnectedState(&flags, 0) != FALSE;
+  return connectedState && connectedState(&flags, 0) != FALSE;
 }
 
 bool Win32WindowSystem::OpenUrl(const char* url) {
-  if (!url) return false;
-  const HINSTANCE result = ShellExecuteA(nullptr, "open", url, nullptr, nullptr, SW_SHOWNORMAL);
+  const auto shellExecute = SystemFunction<decltype(&ShellExecuteA)>("shell32.dll", "ShellExecuteA");
+  if (!url || !shellExecute) return false;
+  const HINSTANCE result = shellExecute(nullptr, "open", url, nullptr, nullptr, SW_SHOWNORMAL);
   return reinterpret_cast<INT_PTR>(result) > 32;
 }
 

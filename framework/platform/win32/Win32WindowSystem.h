@@ -1,4 +1,4 @@
-// The editor window on Win32 (user32/gdi32, comdlg32 for the colour and file dialogs, shell32 and wininet
+// The editor window on Win32 (user32/gdi32; comdlg32 for the colour and file dialogs, shell32 and wininet
 // for web addresses): a child window of class "IPluginWndClass" inside the host's frame, its timer, its
 // messages translated for IGraphicsWin, edit/combo children for text entry, pop-up menus and dialogs.
 #pragma once
