@@ -7,17 +7,22 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "effect/Quillmarrow2Params.h"
+#include "framework/graphics/IControl.h"
 #include "framework/vst2/VstAbi.h"
 #include "tests/effect/EditorPanelFixture.h"
+#include "tests/graphics/PngFiles.h"
 
 // Xlib last: its macros (None, Bool, Status) clash with names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -200,16 +205,7 @@ class HostWindow {
     window_ = 0;
   }
 
-  std::vector<Window> Children() {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    std::vector<Window> found;
-    if (XQueryTree(display_, window_, &root, &parent, &children, &count)) {
-      found.assign(children, children + count);
-      if (children) XFree(children);
-    }
-    return found;
-  }
+  std::vector<Window> Children() { return ChildrenOf(window_); }
 
   /// What the window shows, as 0x00RRGGBB per pixel (empty when it cannot be read).
   std::vector<uint32_t> Capture() {
@@ -254,9 +250,45 @@ class HostWindow {
     }
     XFlush(display_);
   }
-  void Click(Window target, int x, int y, Time time) {
-    Send(target, ButtonPress, x, y, Button1, 0, time);
-    Send(target, ButtonRelease, x, y, Button1, Button1Mask, time + 50);
+  void Click(Window target, int x, int y, Time time, unsigned button = Button1) {
+    Send(target, ButtonPress, x, y, button, 0, time);
+    Send(target, ButtonRelease, x, y, button, button == Button1 ? Button1Mask : Button3Mask, time + 50);
+  }
+  /// Sends a key press of a key symbol to target.
+  void Key(Window target, KeySym sym) {
+    XEvent event{};
+    XKeyEvent& k = event.xkey;
+    k.type = KeyPress;
+    k.window = target;
+    k.keycode = XKeysymToKeycode(display_, sym);
+    k.same_screen = True;
+    XSendEvent(display_, target, False, KeyPressMask, &event);
+    XFlush(display_);
+  }
+  /// The children of any window (the editor's entry).
+  std::vector<Window> ChildrenOf(Window window) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> found;
+    if (XQueryTree(display_, window, &root, &parent, &children, &count)) {
+      found.assign(children, children + count);
+      if (children) XFree(children);
+    }
+    return found;
+  }
+  /// Visible override-redirect top-level windows (menus), with their size.
+  std::vector<XWindowAttributes> Menus(std::vector<Window>* windows) {
+    std::vector<XWindowAttributes> found;
+    windows->clear();
+    for (Window w : ChildrenOf(DefaultRootWindow(display_))) {
+      XWindowAttributes a;
+      if (w != window_ && XGetWindowAttributes(display_, w, &a) && a.override_redirect &&
+          a.map_state == IsViewable) {
+        found.push_back(a);
+        windows->push_back(w);
+      }
+    }
+    return found;
   }
 
  private:
@@ -309,7 +341,14 @@ class X11Editor : public ::testing::Test {
   /// Waits until the host window shows expected; returns the differing pixels of the last look.
   int WaitForScreen(const std::vector<uint32_t>& expected) {
     int differing = 0;
-    WaitUntil([&] { return (differing = Differences(host->Capture(), expected)) == 0; });
+    std::vector<uint32_t> last;
+    WaitUntil([&] { return (differing = Differences(last = host->Capture(), expected)) == 0; });
+    if (differing) {
+      // For a look at what went wrong: the screen as the editor left it, in the test's folder.
+      const std::string name =
+          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png";
+      WritePngFile(name, last.data(), kWidth, kHeight, kWidth);
+    }
     return differing;
   }
 
@@ -332,6 +371,8 @@ TEST_F(X11Editor, OpensInsideTheHostWindowShowingTheHeadlessRendering) {
 TEST_F(X11Editor, ClickOnASliderReportsTheEditInsideItsBracketAndRedraws) {
   const Window editor = Open();
   ASSERT_NE(editor, Window(0));
+  // Clicked once drawn, the change is drawn by the editor's timer.
+  ASSERT_EQ(WaitForScreen(Headless()), 0);
   host->Click(editor, 60, 25, 1000);
   ASSERT_TRUE(WaitUntil([] { return gLog.Take().size() >= 3; }));
   const std::vector<Gesture> calls = gLog.Take();
@@ -359,6 +400,7 @@ TEST_F(X11Editor, HostParameterChangesAreDrawnWithoutIdleCalls) {
     value = float(f.Normalized(0));
   });
   Open();
+  ASSERT_EQ(WaitForScreen(Headless()), 0);
   plugin->Effect()->setParameter(plugin->Effect(), 0, value);
   EXPECT_EQ(WaitForScreen(expected), 0);
   EXPECT_TRUE(gLog.Take().empty());  // a host's own change is not reported back
@@ -418,6 +460,180 @@ TEST_F(X11Editor, ClosingThePluginWithTheEditorOpenTearsItDown) {
   plugin.reset();  // effClose without effEditClose
   EXPECT_TRUE(host->Children().empty());
   EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+// The LIMIT switch's right-click entry: a list of "off" and "on", drawn at (372, 203) downwards.
+constexpr int kLimitX = 372, kLimitY = 203;
+
+TEST_F(X11Editor, ValueListEntryChoiceIsCommitted) {
+  // Headless: the same right-click and choice through the scripted window system.
+  int chosen = -1;
+  float chosenValue = -1.0f;
+  const std::vector<uint32_t> expected = Headless([&](EditorPanelFixture& f) {
+    f.Click(kLimitX, kLimitY, IWindowMessage::kRightBit);
+    ASSERT_EQ(f.ws->entries.size(), 1u);
+    const WindowHandle entry = f.ws->entries.begin()->first;
+    FakeWindowSystem::Entry& e = f.ws->entries.begin()->second;
+    chosen = e.spec.selection == 1 ? 0 : 1;  // the other one
+    e.text = e.spec.items[size_t(chosen)];
+    IEntryMessage m;
+    m.kind = IEntryMessage::kFocusGained;
+    f.ws->SendEntry(entry, m);
+    m.kind = IEntryMessage::kSelectionChanged;
+    f.ws->SendEntry(entry, m);
+    f.ws->Tick();
+    chosenValue = float(f.Normalized(kLimit));
+  });
+  ASSERT_GE(chosen, 0);
+
+  const Window editor = Open();
+  ASSERT_EQ(WaitForScreen(Headless()), 0);
+  const float before = plugin->Effect()->getParameter(plugin->Effect(), kLimit);
+  ASSERT_NE(before, chosenValue);
+  host->Click(editor, kLimitX, kLimitY, 1000, Button3);
+  ASSERT_TRUE(WaitUntil([&] { return host->ChildrenOf(editor).size() == 1; }));
+  const Window entry = host->ChildrenOf(editor)[0];
+  // Rows of 18 pixels: the field showing the selection, then the items.
+  host->Click(entry, 10, 1 + 18 * (chosen + 1) + 9, 2000);
+  EXPECT_TRUE(WaitUntil([&] { return host->ChildrenOf(editor).empty(); }));
+  EXPECT_EQ(plugin->Effect()->getParameter(plugin->Effect(), kLimit), chosenValue);
+  EXPECT_EQ(WaitForScreen(expected), 0);
+  plugin->Dispatch(effEditClose);
+}
+
+TEST_F(X11Editor, RightClickCancelsTheEntry) {
+  const Window editor = Open();
+  ASSERT_EQ(WaitForScreen(Headless()), 0);
+  const float before = plugin->Effect()->getParameter(plugin->Effect(), kLimit);
+  host->Click(editor, kLimitX, kLimitY, 1000, Button3);
+  ASSERT_TRUE(WaitUntil([&] { return host->ChildrenOf(editor).size() == 1; }));
+  const Window entry = host->ChildrenOf(editor)[0];
+  host->Click(entry, 10, 5, 2000);  // focus, on the field: no choice
+  host->Click(editor, 100, 100, 3000, Button3);
+  EXPECT_TRUE(WaitUntil([&] { return host->ChildrenOf(editor).empty(); }));
+  EXPECT_EQ(WaitForScreen(Headless()), 0);
+  EXPECT_EQ(plugin->Effect()->getParameter(plugin->Effect(), kLimit), before);
+  plugin->Dispatch(effEditClose);
+}
+
+// The edit box, for parameters without display texts: this editor never asks for one, so it is asked for
+// directly, on an editor in this process whose window system is the X11 one.
+TEST_F(X11Editor, EditBoxTakesTypedTextAndCommitsWithReturn) {
+  std::unique_ptr<Quillmarrow2> inProcess(new Quillmarrow2(nullptr));
+  auto* editor = static_cast<IGraphicsWin*>(inProcess->GetGUI());
+  IControl* slider = nullptr;
+  for (int i = 0; i < editor->NControls(); ++i) {
+    if (editor->GetControl(i)->ParamIdx() == kComb01) slider = editor->GetControl(i);
+  }
+  ASSERT_NE(slider, nullptr);
+  auto locked = [&](const std::function<void()>& work) {
+    IPluginLockGuard guard(inProcess->Lock());
+    work();
+  };
+  Window window = 0;
+  locked([&] {
+    ASSERT_NE(editor->OpenWindow(host->Handle()), nullptr);
+    editor->PromptTextEntry(slider, inProcess->GetParam(kComb01));
+  });
+  ASSERT_TRUE(WaitUntil([&] { return host->Children().size() == 1; }));
+  window = host->Children()[0];
+  ASSERT_TRUE(WaitUntil([&] { return host->ChildrenOf(window).size() == 1; }));
+  const Window entry = host->ChildrenOf(window)[0];
+  host->Click(entry, 5, 5, 1000);  // the entry takes the keyboard
+  for (int i = 0; i < 8; ++i) host->Key(entry, XK_BackSpace);
+  for (KeySym sym : {XK_0, XK_period, XK_5, XK_Return}) host->Key(entry, sym);
+  EXPECT_TRUE(WaitUntil([&] { return host->ChildrenOf(window).empty(); }));
+  double value = -1.0;
+  locked([&] { value = inProcess->GetParam(kComb01)->Value(); });
+  EXPECT_DOUBLE_EQ(value, 0.5);
+  locked([&] { editor->CloseWindow(); });
+  EXPECT_TRUE(host->Children().empty());
+}
+
+/// The menu of the TYPE list: 20 items in two columns of 10. Waits for it; empty when none appeared.
+struct MenuWindow {
+  Window window = 0;
+  int width = 0, height = 0;
+  /// Centre of item index (0-based) in menu pixels.
+  void ItemCentre(int index, int& x, int& y) const {
+    const int columnWidth = (width - 2) / 2, rowHeight = (height - 2) / 10;
+    x = 1 + columnWidth * (index / 10) + columnWidth / 2;
+    y = 1 + rowHeight * (index % 10) + rowHeight / 2;
+  }
+};
+
+MenuWindow WaitForMenu(HostWindow& host) {
+  MenuWindow menu;
+  std::vector<Window> windows;
+  WaitUntil([&] { return !host.Menus(&windows).empty(); });
+  const std::vector<XWindowAttributes> found = host.Menus(&windows);
+  if (found.size() == 1) {
+    menu.window = windows[0];
+    menu.width = found[0].width;
+    menu.height = found[0].height;
+  }
+  return menu;
+}
+
+TEST_F(X11Editor, ListMenuChoiceSetsTheParameterAndLetsTheHostRunMeanwhile) {
+  constexpr int kChosenId = 13;  // "CANYON 1", the third item of the second column
+  float chosenValue = -1.0f;
+  const std::vector<uint32_t> expected = Headless([&](EditorPanelFixture& f) {
+    f.ws->nextMenuChoice = kChosenId;
+    f.Click(340, 239);
+    chosenValue = float(f.Normalized(kType));
+  });
+  const Window editor = Open();
+  ASSERT_EQ(WaitForScreen(Headless()), 0);
+  // A press opens the menu; its release goes to the menu, as the pointer is the menu's until it closes.
+  host->Send(editor, ButtonPress, 340, 239, Button1, 0, 1000);
+  const MenuWindow menu = WaitForMenu(*host);
+  ASSERT_NE(menu.window, Window(0));
+
+  // While the user chooses, the instance is not locked: the host's calls go through.
+  auto display = std::async(std::launch::async, [&] {
+    char text[64] = {};
+    plugin->Dispatch(effGetParamDisplay, kType, 0, text);
+    return std::string(text);
+  });
+  ASSERT_EQ(display.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(display.get(), "HALL 1");
+
+  int x = 0, y = 0;
+  menu.ItemCentre(kChosenId - 1, x, y);
+  host->Click(menu.window, x, y, 5000);
+  ASSERT_TRUE(
+      WaitUntil([&] { return plugin->Effect()->getParameter(plugin->Effect(), kType) == chosenValue; }));
+  EXPECT_EQ(WaitForScreen(expected), 0);
+  std::vector<Window> windows;
+  EXPECT_TRUE(host->Menus(&windows).empty());
+  // The editor still sees the press end: the host's edit bracket closes around the change.
+  ASSERT_TRUE(
+      WaitUntil([] { return !gLog.Take().empty() && gLog.Take().back().opcode == audioMasterEndEdit; }));
+  const std::vector<Gesture> calls = gLog.Take();
+  EXPECT_EQ(calls.front().opcode, audioMasterBeginEdit);
+  for (const Gesture& g : calls) EXPECT_EQ(g.index, kType);
+  plugin->Dispatch(effEditClose);
+}
+
+TEST_F(X11Editor, ClosingTheEditorWithItsMenuOpenEndsTheMenu) {
+  const int threadsBefore = ThreadCount();
+  const float before = plugin->Effect()->getParameter(plugin->Effect(), kType);
+  const Window editor = Open();
+  ASSERT_EQ(WaitForScreen(Headless()), 0);
+  host->Click(editor, 340, 239, 1000);
+  ASSERT_NE(WaitForMenu(*host).window, Window(0));
+  auto closed = std::async(std::launch::async, [&] { return plugin->Dispatch(effEditClose); });
+  if (closed.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    ADD_FAILURE() << "effEditClose did not return with the menu open";
+    std::abort();  // a deadlock: nothing more can run
+  }
+  EXPECT_EQ(closed.get(), 1);
+  std::vector<Window> windows;
+  EXPECT_TRUE(host->Menus(&windows).empty());
+  EXPECT_TRUE(host->Children().empty());
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(plugin->Effect()->getParameter(plugin->Effect(), kType), before);
 }
 
 TEST(X11EditorWithoutDisplay, OpeningFailsCleanly) {

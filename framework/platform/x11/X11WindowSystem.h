@@ -1,13 +1,15 @@
 // The X11 window system (Xlib). The host hands over its editor window's X11 Window id; the editor window is a
-// child of it on a Display connection of its own, served by a thread of its own: X events and the redraw
-// timer keep running in hosts that never send effEditIdle. Every message the thread hands to the editor is
-// sent while it holds the plug-in's instance lock, so the editor never runs concurrently with the
-// dispatcher or the parameter entries.
+// child of it on a Display connection of its own, served by a thread of its own (X11EditorWindow): X events
+// and the redraw timer keep running in hosts that never send effEditIdle. Every message the thread hands to
+// the editor is sent while it holds the plug-in's instance lock, so the editor never runs concurrently with
+// the dispatcher or the parameter entries.
 #pragma once
 
 #include <memory>
 
 #include "framework/platform/IWindowSystem.h"
+
+class X11EditorWindow;
 
 class X11WindowSystem : public IWindowSystem {
  public:
@@ -45,13 +47,14 @@ class X11WindowSystem : public IWindowSystem {
   /// the host and its window manager).
   void GrowWindowAndFrames(WindowHandle window, int dW, int dH) override;
 
-  // No in-place entry and no menus yet: the entry is never created and the menu comes back cancelled, which
-  // the editor treats as the user dismissing them.
-  WindowHandle CreateTextEntry(WindowHandle, const ITextEntrySpec&) override { return nullptr; }
-  void DestroyTextEntry(WindowHandle) override {}
-  void SetEntryText(WindowHandle, const char*) override {}
-  std::string GetEntryText(WindowHandle, int) override { return std::string(); }
-  int TrackPopupMenu(WindowHandle, const std::vector<IPopupMenuItem>&) override { return 0; }
+  // The in-place value entry: a child window drawn by us (X11TextEntry).
+  WindowHandle CreateTextEntry(WindowHandle parent, const ITextEntrySpec& spec) override;
+  void DestroyTextEntry(WindowHandle entry) override;
+  void SetEntryText(WindowHandle entry, const char* text) override;
+  std::string GetEntryText(WindowHandle entry, int maxChars) override;
+
+  /// A menu window drawn by us, at the pointer (X11PopupMenu); modal on the editor's thread.
+  int TrackPopupMenu(WindowHandle owner, const std::vector<IPopupMenuItem>& items) override;
 
   // No dialogs: the colour and file choosers and the yes/no question come back cancelled; messages go to
   // standard error.
@@ -68,13 +71,9 @@ class X11WindowSystem : public IWindowSystem {
   /// The shared object holding moduleInstance (an address inside it), or holding this code.
   std::string ModuleFileName(void* moduleInstance) override;
 
-  struct EditorWindow;
-
  private:
-  EditorWindow* Find(WindowHandle window) const;
-  /// Joins and frees a window whose event thread is stopping on its own.
-  void ReapRetired();
+  X11EditorWindow* Find(WindowHandle window) const;
 
-  std::unique_ptr<EditorWindow> mWindow;
-  std::unique_ptr<EditorWindow> mRetired;  // destroyed from its own thread; joined later
+  std::unique_ptr<X11EditorWindow> mWindow;
+  std::unique_ptr<X11EditorWindow> mRetired;  // closed by one of its own messages; its thread is joined later
 };

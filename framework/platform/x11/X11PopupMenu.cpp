@@ -1,0 +1,199 @@
+#include "framework/platform/x11/X11PopupMenu.h"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/platform/text/FreeTypeTextRenderer.h"
+#include "framework/platform/x11/X11Pixels.h"
+
+namespace {
+
+constexpr int kRowHeight = 18;
+constexpr int kTextSize = 12;
+constexpr int kMarkWidth = 18;  // room for the check mark left of the text
+constexpr int kCharWidth = 8;   // generous for the embedded monospace font at kTextSize
+constexpr uint32_t kBackground = 0xFFF0F0F0, kFrame = 0xFF7A7A7A, kHighlight = 0xFF3399FF, kMark = 0xFF202020;
+
+struct Layout {
+  std::vector<IBounds> rects;  // one per item, menu pixels
+  int width = 0, height = 0;
+};
+
+Layout LayOut(const std::vector<IPopupMenuItem>& items) {
+  Layout layout;
+  int columnLeft = 1, columnWidth = 0, row = 0, rows = 0;
+  std::vector<size_t> column;
+  auto closeColumn = [&] {
+    for (size_t i : column)
+      layout.rects[i] =
+          IBounds(columnLeft, layout.rects[i].top, columnLeft + columnWidth, layout.rects[i].bottom);
+    columnLeft += columnWidth;
+    columnWidth = 0;
+    row = 0;
+    column.clear();
+  };
+  layout.rects.resize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].newColumn && !column.empty()) closeColumn();
+    const int textWidth = kCharWidth * int(items[i].text.size());
+    columnWidth = std::max(columnWidth, std::max(60, kMarkWidth + textWidth + 12));
+    layout.rects[i] = IBounds(0, 1 + row * kRowHeight, 0, 1 + (row + 1) * kRowHeight);
+    column.push_back(i);
+    rows = std::max(rows, ++row);
+  }
+  closeColumn();
+  layout.width = columnLeft + 1;
+  layout.height = rows * kRowHeight + 2;
+  return layout;
+}
+
+int ItemAt(const Layout& layout, int x, int y) {
+  for (size_t i = 0; i < layout.rects.size(); ++i) {
+    const IBounds& r = layout.rects[i];
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return int(i);
+  }
+  return -1;
+}
+
+void Draw(const X11Target& target, const Layout& layout, const std::vector<IPopupMenuItem>& items,
+          int highlight, FreeTypeTextRenderer& renderer) {
+  X11Canvas canvas(layout.width, layout.height);
+  canvas.Fill(IBounds(0, 0, layout.width, layout.height), kBackground);
+  ITextSurface surface;
+  surface.pixels = canvas.pixels.data();
+  surface.width = canvas.width;
+  surface.height = canvas.height;
+  surface.rowSpan = canvas.width;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const IBounds& r = layout.rects[i];
+    const bool lit = int(i) == highlight;
+    if (lit) canvas.Fill(r, kHighlight);
+    if (r.left > 1 && r.top == 1) canvas.Fill(IBounds(r.left, 1, r.left + 1, layout.height - 1), kFrame);
+    if (items[i].checked) {
+      const int cy = (r.top + r.bottom) / 2;
+      canvas.Fill(IBounds(r.left + 6, cy - 3, r.left + 12, cy + 3), lit ? 0xFFFFFFFF : kMark);
+    }
+    renderer.SetTextColour(lit ? IRgba(255, 255, 255, 255) : IRgba(255, 0, 0, 0));
+    renderer.DrawText(surface, items[i].text.c_str(),
+                      IBounds(r.left + kMarkWidth, r.top + 2, r.right, r.bottom), 0);
+  }
+  canvas.Frame(IBounds(0, 0, layout.width, layout.height), kFrame);
+  canvas.Show(target);
+}
+
+}  // namespace
+
+int RunX11PopupMenu(const X11MenuContext& context, const std::vector<IPopupMenuItem>& items, int x, int y,
+                    bool openedByPress) {
+  if (items.empty() || !context.display) return 0;
+  Display* display = context.display;
+  const Layout layout = LayOut(items);
+  const int screen = DefaultScreen(display);
+  // Keep the menu on the screen.
+  x = std::max(0, std::min(x, DisplayWidth(display, screen) - layout.width));
+  y = std::max(0, std::min(y, DisplayHeight(display, screen) - layout.height));
+
+  XSetWindowAttributes attributes;
+  attributes.override_redirect = True;  // no window-manager frame; it is gone before anything else happens
+  attributes.save_under = True;
+  attributes.background_pixmap = None;
+  attributes.event_mask =
+      ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
+  X11Target target;
+  target.display = display;
+  target.window = XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(layout.width),
+                                unsigned(layout.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                CWOverrideRedirect | CWSaveUnder | CWBackPixmap | CWEventMask, &attributes);
+  if (!target.window) return 0;
+  XWindowAttributes own;
+  XGetWindowAttributes(display, target.window, &own);
+  target.visual = own.visual;
+  target.depth = own.depth;
+  target.gc = XCreateGC(display, target.window, 0, nullptr);
+  XMapRaised(display, target.window);
+  XGrabPointer(display, target.window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+               GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  XGrabKeyboard(display, target.window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  XFlush(display);
+
+  FreeTypeTextRenderer renderer;
+  renderer.SelectFont(ITextStyle(kTextSize, IRgba(255, 0, 0, 0), "Arial", 0, 0, 0));
+  int highlight = -1;
+  bool pressedInside = false, moved = false;
+  int result = -1;
+  while (result < 0) {
+    if (context.stop && context.stop->load()) {
+      result = 0;
+      break;
+    }
+    if (XPending(display) == 0) {
+      pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {context.wakeFd, POLLIN, 0}};
+      poll(fds, context.wakeFd >= 0 ? 2 : 1, 100);
+      if (context.wakeFd >= 0 && (fds[1].revents & POLLIN)) {
+        char buffer[64];
+        while (read(context.wakeFd, buffer, sizeof buffer) > 0) {
+        }
+      }
+      continue;
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.xany.window != target.window) {
+      if (context.otherEvents) context.otherEvents->push_back(event);
+      continue;
+    }
+    switch (event.type) {
+      case Expose:
+        if (event.xexpose.count == 0) Draw(target, layout, items, highlight, renderer);
+        break;
+      case MotionNotify: {
+        const int item = ItemAt(layout, event.xmotion.x, event.xmotion.y);
+        if (event.xmotion.x != 0 || event.xmotion.y != 0) moved = true;
+        if (item != highlight) {
+          highlight = item;
+          Draw(target, layout, items, highlight, renderer);
+        }
+        break;
+      }
+      case ButtonPress: {
+        const XButtonEvent& b = event.xbutton;
+        const bool inside = b.x >= 0 && b.y >= 0 && b.x < layout.width && b.y < layout.height;
+        if (!inside) result = 0;
+        pressedInside = inside;
+        break;
+      }
+      case ButtonRelease: {
+        // The release of the opening press chooses only once the pointer has moved onto an item.
+        const int item = ItemAt(layout, event.xbutton.x, event.xbutton.y);
+        if (item >= 0 && (pressedInside || (openedByPress && moved))) result = items[size_t(item)].id;
+        break;
+      }
+      case KeyPress: {
+        XKeyEvent key = event.xkey;
+        const KeySym sym = XLookupKeysym(&key, 0);
+        if (sym == XK_Escape) result = 0;
+        if ((sym == XK_Return || sym == XK_KP_Enter || sym == XK_space) && highlight >= 0)
+          result = items[size_t(highlight)].id;
+        if (sym == XK_Down || sym == XK_Up) {
+          const int n = int(items.size());
+          highlight = sym == XK_Down ? (highlight + 1) % n : (highlight <= 0 ? n - 1 : highlight - 1);
+          Draw(target, layout, items, highlight, renderer);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  XUngrabKeyboard(display, CurrentTime);
+  XUngrabPointer(display, CurrentTime);
+  XFreeGC(display, target.gc);
+  XDestroyWindow(display, target.window);
+  XFlush(display);
+  return result;
+}
