@@ -31,13 +31,15 @@ const std::string& PrivateDesktopName() {
   return name;
 }
 
-void UsePrivateDesktop() {
-  static const bool done = [] {
+// Before any test: the thread must not have touched GDI or windows when it changes desktops.
+class PrivateDesktop : public ::testing::Environment {
+ public:
+  void SetUp() override {
     HDESK desktop = CreateDesktopA(PrivateDesktopName().c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-    return desktop && SetThreadDesktop(desktop);
-  }();
-  (void)done;
-}
+    if (desktop) SetThreadDesktop(desktop);
+  }
+};
+::testing::Environment* const gPrivateDesktop = ::testing::AddGlobalTestEnvironment(new PrivateDesktop);
 
 /// 0xRRGGBB pixels, top row first.
 struct Image {
@@ -162,7 +164,6 @@ struct HostedEditor {
 class Win32EditorWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    UsePrivateDesktop();
     host.reset(new HostedEditor);
     std::string why;
     if (!host->CreateFrame(why)) GTEST_SKIP() << "no window can be opened here: " << why;
