@@ -636,6 +636,62 @@ TEST_F(X11Editor, ClosingTheEditorWithItsMenuOpenEndsTheMenu) {
   EXPECT_EQ(plugin->Effect()->getParameter(plugin->Effect(), kType), before);
 }
 
+// ---- vsthost editor: the command-line host's editor window ----
+
+struct ToolRun {
+  int status = -1;
+  std::string output;
+};
+
+ToolRun RunVsthost(const std::string& arguments) {
+  ToolRun run;
+  FILE* pipe = popen((std::string(QM_VSTHOST_PATH) + " " + arguments + " 2>&1").c_str(), "r");
+  if (!pipe) return run;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(VsthostEditor, ClicksAndScreenshotsTheEditor) {
+  if (gDisplayName.empty()) GTEST_SKIP() << "no Xvfb";
+  float value = 0.0f;
+  const std::vector<uint32_t> expected = Headless([&](EditorPanelFixture& f) {
+    f.Click(60, 25);
+    value = float(f.Normalized(0));
+  });
+  const std::string shot = "vsthost_editor_click.png";
+  std::remove(shot.c_str());
+  const ToolRun run =
+      RunVsthost(std::string("editor ") + QM_PLUGIN_PATH + " --click 60,25 --screenshot " + shot);
+  ASSERT_EQ(run.status, 0) << run.output;
+  char automate[64];
+  std::snprintf(automate, sizeof automate, "automate 0 %.6f\n", double(value));
+  EXPECT_EQ(run.output, std::string("editor: 400 x 300\nbegin-edit 0\n") + automate +
+                            "end-edit 0\nscreenshot: " + shot + "\n");
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(ReadPngFile(shot, pixels, w, h));
+  ASSERT_EQ(w, kWidth);
+  ASSERT_EQ(h, kHeight);
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  EXPECT_EQ(Differences(pixels, expected), 0);
+}
+
+TEST(VsthostEditor, ReportsBadClicksAndAMissingDisplay) {
+  const std::string editor = std::string("editor ") + QM_PLUGIN_PATH;
+  EXPECT_EQ(RunVsthost(editor + " --click 60").status, 2);
+  EXPECT_EQ(RunVsthost(editor + " --click 6x,5").status, 2);
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  const ToolRun noDisplay = RunVsthost(editor + " --screenshot x.png");
+  if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+  EXPECT_EQ(noDisplay.status, 1) << noDisplay.output;
+  EXPECT_NE(noDisplay.output.find("cannot open the X display"), std::string::npos) << noDisplay.output;
+}
+
 TEST(X11EditorWithoutDisplay, OpeningFailsCleanly) {
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";

@@ -71,6 +71,10 @@ std::unique_ptr<X11EditorWindow> X11EditorWindow::Create(Window parent, const IB
                                                          IWindowEvents* events) {
   if (!parent || !events) return nullptr;
   std::unique_ptr<X11EditorWindow> w(new X11EditorWindow);
+  // The connection is used by the host's thread and the window's: Xlib must lock it (the default from
+  // libX11 1.8 on; earlier versions need asking, which leaves connections opened before unchanged).
+  static const bool threadsReady = XInitThreads() != 0;
+  if (!threadsReady) return nullptr;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return nullptr;
   AddEditorDisplay(display);
