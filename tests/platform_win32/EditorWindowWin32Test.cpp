@@ -117,14 +117,36 @@ bool ClassRegistered(HMODULE module) {
   return GetClassInfoA(module, kEditorClass, &windowClass) != FALSE;
 }
 
+/// Host frames shared by the tests, made once per process and never destroyed: under Wine without a window
+/// manager, destroying a top-level window waits two seconds for X to withdraw it.
+vsthost::EditorWindow* SharedFrame(int index, int width, int height, std::string& why) {
+  static vsthost::EditorWindow* frames[2] = {};
+  static std::string failure;
+  if (!failure.empty()) {
+    why = failure;
+    return nullptr;
+  }
+  if (!frames[index]) {
+    try {
+      frames[index] = vsthost::EditorWindow::Create(width, height, "Quillmarrow2 editor test").release();
+    } catch (const vsthost::HostError& error) {
+      failure = why = error.what();
+    }
+  }
+  return frames[index];
+}
+
 /// One plug-in instance and a host frame of its editor's size.
 struct HostedEditor {
+  static constexpr int kOwnFrame = -1;
+
   std::unique_ptr<vsthost::PluginInstance> plugin = vsthost::PluginInstance::Load(QM_PLUGIN_PATH);
-  std::unique_ptr<vsthost::EditorWindow> frame;
+  vsthost::EditorWindow* frame = nullptr;
+  std::unique_ptr<vsthost::EditorWindow> ownFrame;  // for a test that destroys it
   int width = 0, height = 0;
 
-  /// Creates the frame; false when no window can be opened here.
-  bool CreateFrame(std::string& why) {
+  /// Takes shared frame number index, or a frame of its own; false when no window can be opened here.
+  bool CreateFrame(std::string& why, int index = 0) {
     ERect* rect = nullptr;
     plugin->Dispatch(effEditGetRect, 0, 0, &rect);
     if (!rect) {
@@ -133,12 +155,17 @@ struct HostedEditor {
     }
     width = rect->right - rect->left;
     height = rect->bottom - rect->top;
+    if (index != kOwnFrame) {
+      frame = SharedFrame(index, width, height, why);
+      return frame != nullptr;
+    }
     try {
-      frame = vsthost::EditorWindow::Create(width, height, "Quillmarrow2 editor test");
+      ownFrame = vsthost::EditorWindow::Create(width, height, "Quillmarrow2 editor test");
     } catch (const vsthost::HostError& error) {
       why = error.what();
       return false;
     }
+    frame = ownFrame.get();
     return true;
   }
   bool Open() { return plugin->Dispatch(effEditOpen, 0, 0, frame->NativeHandle()) == 1; }
@@ -294,7 +321,7 @@ TEST_F(Win32EditorWindowTest, OpensAndClosesRepeatedlyAndKeepsItsWindowClassWhil
   // A second instance of the same module: the class stays until both editors are closed.
   HostedEditor second;
   std::string why;
-  ASSERT_TRUE(second.CreateFrame(why)) << why;
+  ASSERT_TRUE(second.CreateFrame(why, 1)) << why;
   ASSERT_TRUE(host->Open());
   ASSERT_TRUE(second.Open());
   ASSERT_TRUE(host->Close());
@@ -312,13 +339,15 @@ TEST_F(Win32EditorWindowTest, OpensAndClosesRepeatedlyAndKeepsItsWindowClassWhil
 
 TEST_F(Win32EditorWindowTest, AHostThatDestroysItsFrameFirstCanStillCloseAndReopenTheEditor) {
   const HMODULE module = host->Module();
+  std::string why;
+  ASSERT_TRUE(host->CreateFrame(why, HostedEditor::kOwnFrame)) << why;
   ASSERT_TRUE(host->Open());
   host->Pump(100);
-  host->frame.reset();  // takes the editor's child window with it
+  host->ownFrame.reset();  // takes the editor's child window with it
+  host->frame = nullptr;
   EXPECT_TRUE(host->Close());
   EXPECT_FALSE(ClassRegistered(module));
 
-  std::string why;
   ASSERT_TRUE(host->CreateFrame(why)) << why;
   ASSERT_TRUE(host->Open());
   host->Pump(kSettleMs);
