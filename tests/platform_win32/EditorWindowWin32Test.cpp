@@ -15,6 +15,7 @@
 #include "effect/Quillmarrow2Editor.h"
 #include "framework/graphics/IControl.h"
 #include "tests/effect/EditorPanelFixture.h"
+#include "tests/platform_win32/SharedFrame.h"
 #include "tools/vsthost/EditorWindow.h"
 #include "tools/vsthost/HostError.h"
 #include "tools/vsthost/PluginInstance.h"
@@ -115,25 +116,6 @@ std::string TempFile(const std::string& name) {
 bool ClassRegistered(HMODULE module) {
   WNDCLASSA windowClass;
   return GetClassInfoA(module, kEditorClass, &windowClass) != FALSE;
-}
-
-/// Host frames shared by the tests, made once per process and never destroyed: under Wine without a window
-/// manager, destroying a top-level window waits two seconds for X to withdraw it.
-vsthost::EditorWindow* SharedFrame(int index, int width, int height, std::string& why) {
-  static vsthost::EditorWindow* frames[2] = {};
-  static std::string failure;
-  if (!failure.empty()) {
-    why = failure;
-    return nullptr;
-  }
-  if (!frames[index]) {
-    try {
-      frames[index] = vsthost::EditorWindow::Create(width, height, "Quillmarrow2 editor test").release();
-    } catch (const vsthost::HostError& error) {
-      failure = why = error.what();
-    }
-  }
-  return frames[index];
 }
 
 /// One plug-in instance and a host frame of its editor's size.
@@ -317,6 +299,23 @@ TEST_F(Win32EditorWindowTest, OpensAndClosesRepeatedlyAndKeepsItsWindowClassWhil
     EXPECT_EQ(host->EditorWindow(), nullptr);
     EXPECT_FALSE(ClassRegistered(module)) << "unregistered with the last window";
   }
+
+  // Opening again while open makes the window anew in the same place, inside the frame's client area;
+  // one close then ends it.
+  ASSERT_TRUE(host->Open());
+  ASSERT_TRUE(host->Open());
+  const HWND editor = host->EditorWindow();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(FindWindowExA(host->Frame(), editor, kEditorClass, nullptr), nullptr) << "only one";
+  RECT placed = {};
+  GetWindowRect(editor, &placed);
+  MapWindowPoints(HWND_DESKTOP, host->Frame(), reinterpret_cast<POINT*>(&placed), 2);
+  EXPECT_EQ(placed.left, 0);
+  EXPECT_EQ(placed.top, 0);
+  EXPECT_EQ(placed.right, host->width);
+  ASSERT_TRUE(host->Close());
+  EXPECT_EQ(host->EditorWindow(), nullptr);
+  EXPECT_FALSE(ClassRegistered(module));
 
   // A second instance of the same module: the class stays until both editors are closed.
   HostedEditor second;

@@ -361,11 +361,12 @@ IBounds Win32WindowSystem::GetWindowScreenRect(WindowHandle window) {
 }
 
 IBounds Win32WindowSystem::GetWindowRectInParent(WindowHandle window, void* parent) {
-  RECT rect = {}, parentRect = {};
-  GetWindowRect(AsWindow(window), &rect);
-  GetWindowRect(static_cast<HWND>(parent), &parentRect);
-  return IBounds(int(rect.left - parentRect.left), int(rect.top - parentRect.top),
-                 int(rect.right - parentRect.left), int(rect.bottom - parentRect.top));
+  // In the parent's client coordinates, where the window is created again: measured from the parent's
+  // outer rectangle, a parent with a caption or border would see its editor move by that much.
+  RECT rect = {};
+  if (!GetWindowRect(AsWindow(window), &rect)) return IBounds();
+  MapWindowPoints(HWND_DESKTOP, static_cast<HWND>(parent), reinterpret_cast<POINT*>(&rect), 2);
+  return BoundsOf(rect);
 }
 
 void Win32WindowSystem::GrowWindowAndFrames(WindowHandle window, int dW, int dH) {
