@@ -616,6 +616,27 @@ TEST_F(X11Editor, ListMenuChoiceSetsTheParameterAndLetsTheHostRunMeanwhile) {
   plugin->Dispatch(effEditClose);
 }
 
+TEST_F(X11Editor, MenuDismissedByAClickOutsideOrEscapeChangesNothing) {
+  const float before = plugin->Effect()->getParameter(plugin->Effect(), kType);
+  const Window editor = Open();
+  ASSERT_EQ(WaitForScreen(Headless()), 0);
+  for (bool byKey : {false, true}) {
+    host->Click(editor, 340, 239, byKey ? 10000 : 1000);
+    const MenuWindow menu = WaitForMenu(*host);
+    ASSERT_NE(menu.window, Window(0));
+    if (byKey) {
+      host->Key(menu.window, XK_Escape);
+    } else {
+      host->Send(menu.window, ButtonPress, menu.width + 20, 5, Button1, 0, 3000);
+    }
+    std::vector<Window> windows;
+    EXPECT_TRUE(WaitUntil([&] { return host->Menus(&windows).empty(); })) << (byKey ? "Escape" : "click");
+  }
+  EXPECT_EQ(WaitForScreen(Headless()), 0);
+  EXPECT_EQ(plugin->Effect()->getParameter(plugin->Effect(), kType), before);
+  plugin->Dispatch(effEditClose);
+}
+
 TEST_F(X11Editor, ClosingTheEditorWithItsMenuOpenEndsTheMenu) {
   const int threadsBefore = ThreadCount();
   const float before = plugin->Effect()->getParameter(plugin->Effect(), kType);

@@ -116,16 +116,23 @@ int RunX11PopupMenu(const X11MenuContext& context, const std::vector<IPopupMenuI
   target.depth = own.depth;
   target.gc = XCreateGC(display, target.window, 0, nullptr);
   XMapRaised(display, target.window);
-  XGrabPointer(display, target.window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-               GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-  XGrabKeyboard(display, target.window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  // The menu needs the pointer to see clicks outside it. Another client may hold it a moment longer (the
+  // window manager after a click); a menu that cannot have it is dismissed.
+  bool grabbed = false;
+  for (int attempt = 0; attempt < 20 && !grabbed; ++attempt) {
+    grabbed =
+        XGrabPointer(display, target.window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    if (!grabbed) poll(nullptr, 0, 10);
+  }
+  if (grabbed) XGrabKeyboard(display, target.window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
   XFlush(display);
 
   FreeTypeTextRenderer renderer;
   renderer.SelectFont(ITextStyle(kTextSize, IRgba(255, 0, 0, 0), "Arial", 0, 0, 0));
   int highlight = -1;
   bool pressedInside = false, moved = false;
-  int result = -1;
+  int result = grabbed ? -1 : 0;
   while (result < 0) {
     if (context.stop && context.stop->load()) {
       result = 0;
@@ -190,8 +197,10 @@ int RunX11PopupMenu(const X11MenuContext& context, const std::vector<IPopupMenuI
         break;
     }
   }
-  XUngrabKeyboard(display, CurrentTime);
-  XUngrabPointer(display, CurrentTime);
+  if (grabbed) {
+    XUngrabKeyboard(display, CurrentTime);
+    XUngrabPointer(display, CurrentTime);
+  }
   XFreeGC(display, target.gc);
   XDestroyWindow(display, target.window);
   XFlush(display);
