@@ -287,6 +287,96 @@ TEST_F(Win32EditorWindowTest, ARightClickOnTheLimitSwitchOpensAListWhoseChoiceIs
   EXPECT_EQ(host->plugin->Events().size(), eventsBefore);
 }
 
+// Drives the pop-up menu the editor shows (a modal loop inside the click's message): records its items,
+// then picks one by a click on it, or closes it.
+struct MenuDriver {
+  struct Item {
+    std::string text;
+    UINT id = 0;
+    bool checked = false, newColumn = false;
+  };
+  std::vector<Item> items;
+  int chooseIndex = -1;  // -1: close the menu without a choice
+
+  static MenuDriver* current;
+  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND menuWindow = FindWindowA("#32768", nullptr);
+    if (!current || !menuWindow || !IsWindowVisible(menuWindow)) return;
+    KillTimer(nullptr, timer);
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+      char text[64] = {};
+      MENUITEMINFOA info = {};
+      info.cbSize = sizeof(info);
+      info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
+      info.dwTypeData = text;
+      info.cch = sizeof(text);
+      GetMenuItemInfoA(menu, UINT(i), TRUE, &info);
+      current->items.push_back(
+          {text, info.wID, (info.fState & MFS_CHECKED) != 0, (info.fType & MFT_MENUBARBREAK) != 0});
+    }
+    RECT item = {};
+    if (current->chooseIndex < 0 || !GetMenuItemRect(nullptr, menu, UINT(current->chooseIndex), &item)) {
+      EndMenu();
+      return;
+    }
+    // As a hand would: the pointer onto the item, press and release (menus track the real pointer).
+    SetCursorPos((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    INPUT clicks[2] = {};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, clicks, sizeof(INPUT));
+  }
+};
+MenuDriver* MenuDriver::current = nullptr;
+
+TEST_F(Win32EditorWindowTest, TheTypeListShowsItsMenuInColumnsAndAppliesTheChoice) {
+  ASSERT_TRUE(host->Open());
+  host->Pump(kSettleMs);
+  ASSERT_EQ(host->plugin->ParamDisplay(kType), "HALL 1");
+  const auto showMenu = [&](MenuDriver& driver) {
+    MenuDriver::current = &driver;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, MenuDriver::OnTimer);
+    // The press opens the menu; the release comes after it, as a hand's would over the chosen item.
+    const HWND editor = host->EditorWindow();
+    PostMessageA(editor, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(330, 238));
+    host->Pump(kSettleMs * 2);
+    PostMessageA(editor, WM_LBUTTONUP, 0, MAKELPARAM(330, 238));
+    host->Pump(kSettleMs);
+    KillTimer(nullptr, timer);  // in case no menu came
+    MenuDriver::current = nullptr;
+  };
+
+  MenuDriver chosen;
+  chosen.chooseIndex = 13;  // "CANYON 1", in the second column
+  showMenu(chosen);
+  ASSERT_EQ(chosen.items.size(), 20u);
+  for (size_t i = 0; i < chosen.items.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(chosen.items[i].id, i + 1);
+    EXPECT_EQ(chosen.items[i].checked, i == 11) << "the current type";
+    EXPECT_EQ(chosen.items[i].newColumn, i == 10) << "columns of 10";
+  }
+  EXPECT_EQ(chosen.items[13].text, "CANYON 1");
+  EXPECT_EQ(host->plugin->ParamDisplay(kType), "CANYON 1");
+  // Every write of the gesture (press, choice, release) inside one begin/end bracket.
+  std::vector<vsthost::HostEvent> type;
+  for (const vsthost::HostEvent& event : host->plugin->Events())
+    if (event.index == kType) type.push_back(event);
+  ASSERT_GE(type.size(), 3u);
+  EXPECT_EQ(type.front().kind, vsthost::HostEvent::BeginEdit);
+  EXPECT_EQ(type.back().kind, vsthost::HostEvent::EndEdit);
+  for (size_t i = 1; i + 1 < type.size(); ++i) EXPECT_EQ(type[i].kind, vsthost::HostEvent::Automate) << i;
+  EXPECT_FLOAT_EQ(type[type.size() - 2].value, host->plugin->GetParam(kType));
+
+  // Closed without a choice: nothing changes.
+  MenuDriver closed;
+  showMenu(closed);
+  EXPECT_EQ(closed.items.size(), 20u);
+  EXPECT_EQ(host->plugin->ParamDisplay(kType), "CANYON 1");
+}
+
 TEST_F(Win32EditorWindowTest, OpensAndClosesRepeatedlyAndKeepsItsWindowClassWhileAnyEditorIsOpen) {
   const HMODULE module = host->Module();
   ASSERT_NE(module, nullptr);
