@@ -393,6 +393,84 @@ TEST_F(X11Editor, ClickOnASliderReportsTheEditInsideItsBracketAndRedraws) {
   plugin->Dispatch(effEditClose);
 }
 
+// Pointer gestures through the X server and the same gestures as window messages to the headless editor
+// end in the same parameters and the same picture: buttons, wheel notches, modifiers, drags, double-clicks.
+TEST_F(X11Editor, PointerGesturesMatchTheirWindowMessages) {
+  using M = IWindowMessage;
+  struct XStep {
+    int type, x, y;
+    unsigned button, state;
+    Time time;
+  };
+  struct Gesture {
+    const char* name;
+    std::vector<XStep> x11;
+    std::vector<M>
+        messages;  // positions of wheel messages are on the screen: the fake puts windows at (100, 200)
+  };
+  auto message = [](M::Kind kind, int x, int y, unsigned keys, int wheel = 0) {
+    M m;
+    m.kind = kind;
+    m.x = x;
+    m.y = y;
+    m.keyState = keys;
+    m.wheelDelta = wheel;
+    return m;
+  };
+  const std::vector<Gesture> gestures = {
+      {"wheel up on a slider", {{ButtonPress, 60, 42, 4, 0, 100}}, {message(M::kWheel, 160, 242, 0, 120)}},
+      {"shift and wheel down",
+       {{ButtonPress, 60, 42, 5, ShiftMask, 200}},
+       {message(M::kWheel, 160, 242, M::kShiftBit, -120)}},
+      {"drag a slider",
+       {{ButtonPress, 60, 59, Button1, 0, 300},
+        {MotionNotify, 90, 59, 0, Button1Mask, 310},
+        {MotionNotify, 130, 59, 0, Button1Mask, 320},
+        {ButtonRelease, 130, 59, Button1, Button1Mask, 330}},
+       {message(M::kLeftDown, 60, 59, M::kLeftBit), message(M::kMouseMove, 90, 59, M::kLeftBit),
+        message(M::kMouseMove, 130, 59, M::kLeftBit), message(M::kLeftUp, 130, 59, 0)}},
+      {"wheel on a knob", {{ButtonPress, 244, 94, 4, 0, 400}}, {message(M::kWheel, 344, 294, 0, 120)}},
+      {"double-click a knob",
+       {{ButtonPress, 244, 94, Button1, 0, 1000},
+        {ButtonRelease, 244, 94, Button1, Button1Mask, 1050},
+        {ButtonPress, 245, 95, Button1, 0, 1200},
+        {ButtonRelease, 245, 95, Button1, Button1Mask, 1250}},
+       {message(M::kLeftDown, 244, 94, M::kLeftBit), message(M::kLeftUp, 244, 94, 0),
+        message(M::kLeftDblClick, 245, 95, M::kLeftBit), message(M::kLeftUp, 245, 95, 0)}},
+      {"two clicks too far apart in time",
+       {{ButtonPress, 60, 76, Button1, 0, 5000},
+        {ButtonRelease, 60, 76, Button1, Button1Mask, 5050},
+        {ButtonPress, 100, 76, Button1, 0, 5700},
+        {ButtonRelease, 100, 76, Button1, Button1Mask, 5750}},
+       {message(M::kLeftDown, 60, 76, M::kLeftBit), message(M::kLeftUp, 60, 76, 0),
+        message(M::kLeftDown, 100, 76, M::kLeftBit), message(M::kLeftUp, 100, 76, 0)}},
+  };
+
+  EditorPanelFixture headless;
+  const Window editor = Open();
+  ASSERT_EQ(WaitForScreen(Headless()), 0);
+  std::vector<uint32_t> previous = Headless();
+  for (const Gesture& g : gestures) {
+    for (const M& m : g.messages) headless.ws->Send(headless.window, m);
+    headless.Settle();
+    std::vector<uint32_t> expected(headless.ws->screen);
+    for (uint32_t& p : expected) p &= 0xFFFFFF;
+    EXPECT_NE(expected, previous) << g.name << " changes nothing to compare";
+    previous = expected;
+    for (const XStep& step : g.x11)
+      host->Send(editor, step.type, step.x, step.y, step.button, step.state, step.time);
+    EXPECT_TRUE(WaitUntil([&] {
+      for (int i = 0; i < kNumParams; ++i) {
+        if (plugin->Effect()->getParameter(plugin->Effect(), i) != float(headless.Normalized(i)))
+          return false;
+      }
+      return true;
+    })) << g.name;
+    EXPECT_EQ(WaitForScreen(expected), 0) << g.name;
+  }
+  plugin->Dispatch(effEditClose);
+}
+
 TEST_F(X11Editor, HostParameterChangesAreDrawnWithoutIdleCalls) {
   float value = 0.0f;
   const std::vector<uint32_t> expected = Headless([&](EditorPanelFixture& f) {
