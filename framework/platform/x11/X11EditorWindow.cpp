@@ -167,7 +167,7 @@ bool X11EditorWindow::AcquireLock() {
       return false;
     }
     pollfd wake{mWakePipe[0], POLLIN, 0};
-    poll(&wake, 1, kLockRetryMs);
+    if (poll(&wake, 1, kLockRetryMs) > 0) DrainWake();  // a stop, or a timer change: look again
   }
   return false;
 }
