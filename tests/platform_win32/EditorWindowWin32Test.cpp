@@ -443,43 +443,86 @@ TEST_F(Win32EditorWindowTest, AHostThatDestroysItsFrameFirstCanStillCloseAndReop
   EXPECT_SAME_IMAGE(host->Screenshot("new-frame.png"), Headless());
 }
 
+/// vsthost.exe running on this test's desktop, its output going to a file.
+class HostProcess {
+ public:
+  explicit HostProcess(const std::string& arguments) : out_(TempFile("vsthost.txt")) {
+    std::string command = std::string("\"") + VSTHOST_EXE + "\" " + arguments;
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE output = CreateFileA(out_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string desktop = PrivateDesktopName();
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.lpDesktop = &desktop[0];
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    started_ = output != INVALID_HANDLE_VALUE && CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE,
+                                                                0, nullptr, nullptr, &startup, &process_);
+    if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+  }
+  ~HostProcess() {
+    if (!started_) return;
+    if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 1);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+  bool Started() const { return started_; }
+  /// Exit status after waiting up to ms, or -1 when it is still running.
+  int Wait(DWORD ms) {
+    if (!started_ || WaitForSingleObject(process_.hProcess, ms) != WAIT_OBJECT_0) return -1;
+    DWORD status = 1;
+    GetExitCodeProcess(process_.hProcess, &status);
+    return int(status);
+  }
+  /// Its top-level window, once it has one.
+  HWND Window(DWORD waitMs) {
+    Search search = {process_.dwProcessId, nullptr};
+    for (DWORD waited = 0; started_ && !search.found && waited <= waitMs; waited += 50) {
+      EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&search));
+      if (!search.found) Sleep(50);
+    }
+    return search.found;
+  }
+  std::string Output() const {
+    std::string text;
+    if (FILE* file = std::fopen(out_.c_str(), "rb")) {
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;) text.append(buffer, n);
+      std::fclose(file);
+    }
+    return text;
+  }
+
+ private:
+  struct Search {
+    DWORD process;
+    HWND found;
+  };
+  static BOOL CALLBACK FindVisible(HWND hwnd, LPARAM data) {
+    Search* search = reinterpret_cast<Search*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(hwnd, &process);
+    if (process != search->process || !IsWindowVisible(hwnd)) return TRUE;
+    search->found = hwnd;
+    return FALSE;
+  }
+
+  std::string out_;
+  bool started_ = false;
+  PROCESS_INFORMATION process_ = {};
+};
+
 // The command-line host's editor command on the same desktop: a click at (60, 25) and a screenshot.
 TEST_F(Win32EditorWindowTest, VsthostEditorCommandClicksAndTakesAScreenshot) {
-  const std::string shot = TempFile("vsthost.png"), out = TempFile("vsthost.txt");
-  std::string command = std::string("\"") + VSTHOST_EXE + "\" editor \"" + QM_PLUGIN_PATH +
-                        "\" --click 60,25 --screenshot \"" + shot + "\"";
-  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  HANDLE output = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(output, INVALID_HANDLE_VALUE);
-  std::string desktop = PrivateDesktopName();
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof(startup);
-  startup.lpDesktop = &desktop[0];
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nullptr;
-  startup.hStdOutput = output;
-  startup.hStdError = output;
-  PROCESS_INFORMATION process = {};
-  const BOOL started =
-      CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-  CloseHandle(output);
-  ASSERT_TRUE(started) << command;
-  const DWORD waited = WaitForSingleObject(process.hProcess, 120000);
-  DWORD status = 1;
-  GetExitCodeProcess(process.hProcess, &status);
-  if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  ASSERT_EQ(waited, DWORD(WAIT_OBJECT_0));
-
-  std::string text;
-  if (FILE* file = std::fopen(out.c_str(), "rb")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;) text.append(buffer, n);
-    std::fclose(file);
-  }
-  EXPECT_EQ(status, 0u) << text;
+  const std::string shot = TempFile("vsthost.png");
+  HostProcess host(std::string("editor \"") + QM_PLUGIN_PATH + "\" --click 60,25 --screenshot \"" + shot +
+                   "\"");
+  ASSERT_TRUE(host.Started());
+  const int status = host.Wait(120000);
+  const std::string text = host.Output();
+  EXPECT_EQ(status, 0) << text;
   EditorPanelFixture clicked;
   clicked.Click(60, 25);
   char automate[64];
@@ -488,6 +531,17 @@ TEST_F(Win32EditorWindowTest, VsthostEditorCommandClicksAndTakesAScreenshot) {
   EXPECT_NE(text.find("editor: 400 x 300"), std::string::npos) << text;
   EXPECT_NE(text.find(automate), std::string::npos) << text;
   EXPECT_SAME_IMAGE(ReadPng(shot), Headless([](EditorPanelFixture& f) { f.Click(60, 25); }));
+}
+
+// Without a time or a screenshot the editor stays until the user closes the host's window.
+TEST_F(Win32EditorWindowTest, VsthostEditorCommandStaysUntilItsWindowIsClosed) {
+  HostProcess host(std::string("editor \"") + QM_PLUGIN_PATH + "\"");
+  ASSERT_TRUE(host.Started());
+  const HWND window = host.Window(60000);
+  ASSERT_NE(window, nullptr) << host.Output();
+  EXPECT_EQ(host.Wait(500), -1) << "still showing the editor";
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(host.Wait(60000), 0) << host.Output();
 }
 
 }  // namespace

@@ -12,8 +12,14 @@ namespace {
 const char* const kFrameClassName = "vsthostEditorFrame";
 const DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
+// Set by the frame's close button; the window stays until its owner destroys it (after the plug-in has
+// closed its editor).
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_CLOSE) return 0;  // the command decides when the editor goes away
+  if (msg == WM_CLOSE) {
+    bool* closed = reinterpret_cast<bool*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (closed) *closed = true;
+    return 0;
+  }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
@@ -32,7 +38,9 @@ bool RegisterFrameClass() {
 
 class Win32EditorWindow final : public EditorWindow {
  public:
-  Win32EditorWindow(HWND frame, int width, int height) : frame_(frame), width_(width), height_(height) {}
+  Win32EditorWindow(HWND frame, int width, int height) : frame_(frame), width_(width), height_(height) {
+    SetWindowLongPtrA(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&closed_));
+  }
   ~Win32EditorWindow() override { DestroyWindow(frame_); }
 
   void* NativeHandle() const override { return frame_; }
@@ -40,7 +48,7 @@ class Win32EditorWindow final : public EditorWindow {
   void PumpFor(int ms, const std::function<void()>& idle) override {
     const DWORD start = GetTickCount();
     DWORD lastIdle = start;
-    for (;;) {
+    while (!closed_) {
       MSG msg;
       while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
@@ -116,6 +124,7 @@ class Win32EditorWindow final : public EditorWindow {
  private:
   HWND frame_;
   int width_, height_;
+  bool closed_ = false;  // the user closed the frame: pumping ends
 };
 
 }  // namespace
