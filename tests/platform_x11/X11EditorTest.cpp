@@ -364,6 +364,10 @@ TEST_F(X11Editor, OpensInsideTheHostWindowShowingTheHeadlessRendering) {
   const Window editor = Open();
   ASSERT_NE(editor, Window(0));
   EXPECT_EQ(WaitForScreen(Headless()), 0);
+  // Opened again while open: the window is made anew, in the same place.
+  ASSERT_EQ(plugin->Dispatch(effEditOpen, 0, 0, host->Handle()), 1);
+  ASSERT_EQ(host->Children().size(), 1u);  // (the server may hand out the same id again)
+  EXPECT_EQ(WaitForScreen(Headless()), 0);
   EXPECT_EQ(plugin->Dispatch(effEditClose), 1);
   EXPECT_TRUE(host->Children().empty());
 }
