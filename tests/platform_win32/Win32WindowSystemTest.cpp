@@ -220,6 +220,15 @@ TEST_F(Win32WindowSystemTest, TextEntryChildrenReportFocusEnterAndListChoices) {
   EXPECT_EQ(recorder.entryMessages[0].kind, IEntryMessage::kSelectionChanged);
   system.DestroyTextEntry(list);
   EXPECT_FALSE(IsWindow(list));
+
+  // An entry that went with its editor window (the host destroyed it): closing it later is harmless.
+  HWND orphan = static_cast<HWND>(system.CreateTextEntry(window, spec));
+  ASSERT_NE(orphan, nullptr);
+  DestroyWindow(window);
+  EXPECT_FALSE(IsWindow(orphan));
+  system.DestroyTextEntry(orphan);
+  system.DestroyWindow(window);
+  window = nullptr;
 }
 
 TEST_F(Win32WindowSystemTest, GrowsTheWindowAndTheChildFramesAroundIt) {

@@ -172,6 +172,15 @@ LRESULT CALLBACK EditorWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 LRESULT CALLBACK TextEntryProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   EntryRecord* record = reinterpret_cast<EntryRecord*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   if (!record || !record->savedProc) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) {
+    // Destroyed with its parent (the host took the editor's window away): nothing else will free these.
+    const WNDPROC savedProc = record->savedProc;
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(savedProc));
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    if (record->font) DeleteObject(record->font);
+    delete record;
+    return CallWindowProcA(savedProc, hwnd, msg, wParam, lParam);
+  }
   IEntryMessage m;
   switch (msg) {
     case WM_SETFOCUS:
@@ -261,8 +270,9 @@ WindowHandle Win32WindowSystem::CreateEditorWindow(void* parent, const IBounds& 
 }
 
 void Win32WindowSystem::DestroyWindow(WindowHandle window) {
-  // The host may already have destroyed its frame and with it this child.
-  if (IsWindow(AsWindow(window))) ::DestroyWindow(AsWindow(window));
+  // The host may already have destroyed its frame and with it this child (and the handle may since name
+  // some other window): only a window that is still ours is destroyed.
+  if (EditorRecordOf(AsWindow(window))) ::DestroyWindow(AsWindow(window));
 }
 
 void Win32WindowSystem::StartTimer(WindowHandle window, int timerId, int periodMs) {
@@ -421,7 +431,7 @@ WindowHandle Win32WindowSystem::CreateTextEntry(WindowHandle parent, const IText
       SetWindowLongPtrA(entry, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TextEntryProc)));
   record->font = CreateFontA(spec.fontSize, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, spec.fontFace);
+                             DEFAULT_PITCH | FF_DONTCARE, spec.fontFace ? spec.fontFace : "");
   if (record->font) SendMessageA(entry, WM_SETFONT, reinterpret_cast<WPARAM>(record->font), TRUE);
   return entry;
 }
@@ -429,16 +439,14 @@ WindowHandle Win32WindowSystem::CreateTextEntry(WindowHandle parent, const IText
 void Win32WindowSystem::DestroyTextEntry(WindowHandle window) {
   HWND entry = AsWindow(window);
   EntryRecord* record = EntryRecordOf(entry);
-  if (record) {
-    SetWindowLongPtrA(entry, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(record->savedProc));
-    SetWindowLongPtrA(entry, GWLP_USERDATA, 0);
-  }
-  if (IsWindow(entry)) ::DestroyWindow(entry);
-  if (record) {
-    // The entry no longer uses its font once it is gone.
-    if (record->font) DeleteObject(record->font);
-    delete record;
-  }
+  // Without a record the entry has gone with its parent already.
+  if (!record) return;
+  SetWindowLongPtrA(entry, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(record->savedProc));
+  SetWindowLongPtrA(entry, GWLP_USERDATA, 0);
+  ::DestroyWindow(entry);
+  // The entry no longer uses its font once it is gone.
+  if (record->font) DeleteObject(record->font);
+  delete record;
 }
 
 void Win32WindowSystem::SetEntryText(WindowHandle entry, const char* text) {
