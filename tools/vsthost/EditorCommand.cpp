@@ -63,13 +63,6 @@ const char* EventName(HostEvent::Kind kind) {
 
 }  // namespace
 
-#ifdef VSTHOST_NO_EDITOR_WINDOW
-// Built without a window system of its own: the command explains itself instead of opening a window.
-std::unique_ptr<EditorWindow> EditorWindow::Create(int, int, const std::string&) {
-  throw HostError("this build of vsthost has no editor window");
-}
-#endif
-
 int RunEditor(const std::vector<std::string>& args) {
   std::set<std::string> valued = kPluginOptions;
   valued.insert({"--screenshot", "--click", "--seconds"});
