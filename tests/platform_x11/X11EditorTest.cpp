@@ -181,11 +181,11 @@ class Plugin {
 /// The host's editor window: a top-level window on the host's own connection.
 class HostWindow {
  public:
-  HostWindow() {
+  explicit HostWindow(int x = 0, int y = 0) {
     display_ = XOpenDisplay(nullptr);
     if (!display_) return;
     const int screen = DefaultScreen(display_);
-    window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, kWidth, kHeight, 0, 0, 0);
+    window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), x, y, kWidth, kHeight, 0, 0, 0);
     XSelectInput(display_, window_, StructureNotifyMask);
     XMapWindow(display_, window_);
     XEvent event;
@@ -793,6 +793,28 @@ TEST(VsthostEditor, ReportsBadClicksAndAMissingDisplay) {
   if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
   EXPECT_EQ(noDisplay.status, 1) << noDisplay.output;
   EXPECT_NE(noDisplay.output.find("cannot open the X display"), std::string::npos) << noDisplay.output;
+}
+
+TEST_F(X11Editor, TwoInstancesShowTheirOwnEditorsSideBySide) {
+  Plugin second;
+  ASSERT_NE(second.Effect(), nullptr);
+  HostWindow secondHost(kWidth, kHeight);  // beside the first, so neither covers the other
+  ASSERT_TRUE(secondHost.Ok());
+  float value = 0.0f;
+  const std::vector<uint32_t> changed = Headless([&](EditorPanelFixture& f) {
+    f.Click(60, 25);
+    value = float(f.Normalized(0));
+  });
+  Open();
+  ASSERT_EQ(second.Dispatch(effEditOpen, 0, 0, secondHost.Handle()), 1);
+  second.Effect()->setParameter(second.Effect(), 0, value);
+  EXPECT_EQ(WaitForScreen(Headless()), 0);
+  EXPECT_TRUE(WaitUntil([&] { return Differences(secondHost.Capture(), changed) == 0; }));
+  EXPECT_EQ(plugin->Dispatch(effEditClose), 1);
+  EXPECT_TRUE(host->Children().empty());
+  EXPECT_EQ(secondHost.Children().size(), 1u);
+  EXPECT_EQ(second.Dispatch(effEditClose), 1);
+  EXPECT_TRUE(secondHost.Children().empty());
 }
 
 TEST(X11EditorWithoutDisplay, OpeningFailsCleanly) {
