@@ -20,6 +20,40 @@
 #include "tools/vsthost/HostError.h"
 #include "tools/vsthost/PluginInstance.h"
 
+// Calls a function with `count` 32-bit arguments so that ESP mod 16 equals `offset` at the call
+// instruction; the stack pointer is restored from EBP, so callee-pops (stdcall) functions work too.
+extern "C" uint32_t QmCallWindowProcAtStackOffset(const void* function, const uint32_t* args, int count,
+                                                  int offset);
+__asm__(
+    ".text\n"
+    ".globl _QmCallWindowProcAtStackOffset\n"
+    "_QmCallWindowProcAtStackOffset:\n"
+    "  pushl %ebp\n"
+    "  movl %esp, %ebp\n"
+    "  pushl %esi\n"
+    "  pushl %edi\n"
+    "  movl 12(%ebp), %esi\n"
+    "  movl 16(%ebp), %ecx\n"
+    "  leal 16(,%ecx,4), %eax\n"
+    "  subl %eax, %esp\n"
+    "  andl $-16, %esp\n"
+    "  addl 20(%ebp), %esp\n"
+    "  xorl %edx, %edx\n"
+    "1:\n"
+    "  cmpl %ecx, %edx\n"
+    "  jge 2f\n"
+    "  movl (%esi,%edx,4), %eax\n"
+    "  movl %eax, (%esp,%edx,4)\n"
+    "  incl %edx\n"
+    "  jmp 1b\n"
+    "2:\n"
+    "  call *8(%ebp)\n"
+    "  leal -8(%ebp), %esp\n"
+    "  popl %edi\n"
+    "  popl %esi\n"
+    "  popl %ebp\n"
+    "  ret\n");
+
 namespace {
 
 const char* const kEditorClass = "IPluginWndClass";
@@ -441,6 +475,34 @@ TEST_F(Win32EditorWindowTest, AHostThatDestroysItsFrameFirstCanStillCloseAndReop
   ASSERT_TRUE(host->Open());
   host->Pump(kSettleMs);
   EXPECT_SAME_IMAGE(host->Screenshot("new-frame.png"), Headless());
+}
+
+// 32-bit hosts, and the system calling window procedures for them, promise only 4-byte stack alignment:
+// the editor's window procedure is entered at every 4-byte offset for clicks, timer ticks and paints.
+TEST_F(Win32EditorWindowTest, TheWindowProcedureWorksAtEveryStackOffset) {
+  ASSERT_TRUE(host->Open());
+  host->Pump(kSettleMs);
+  const HWND editor = host->EditorWindow();
+  const void* procedure = reinterpret_cast<const void*>(GetWindowLongPtrA(editor, GWLP_WNDPROC));
+  ASSERT_NE(procedure, nullptr);
+  const auto call = [&](int offset, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const uint32_t args[4] = {uint32_t(reinterpret_cast<uintptr_t>(editor)), msg, uint32_t(wParam),
+                              uint32_t(lParam)};
+    return QmCallWindowProcAtStackOffset(procedure, args, 4, offset);
+  };
+  for (int offset = 0; offset < 16; offset += 4) {
+    SCOPED_TRACE(offset);
+    const LPARAM at = MAKELPARAM(60 + 10 * offset, 25);
+    EXPECT_EQ(call(offset, WM_LBUTTONDOWN, MK_LBUTTON, at), 0u);
+    EXPECT_EQ(call(offset, WM_LBUTTONUP, 0, at), 0u);
+    EXPECT_EQ(call(offset, WM_TIMER, 2, 0), 0u);
+    InvalidateRect(editor, nullptr, FALSE);
+    EXPECT_EQ(call(offset, WM_PAINT, 0, 0), 0u);
+  }
+  host->Pump(kSettleMs);
+  EXPECT_SAME_IMAGE(host->Screenshot("offsets.png"), Headless([](EditorPanelFixture& f) {
+                      for (int offset = 0; offset < 16; offset += 4) f.Click(60 + 10 * offset, 25);
+                    }));
 }
 
 /// vsthost.exe running on this test's desktop, its output going to a file.
