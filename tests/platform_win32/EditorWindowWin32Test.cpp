@@ -67,12 +67,40 @@ const std::string& PrivateDesktopName() {
 }
 
 // Before any test: the thread must not have touched GDI or windows when it changes desktops.
+// While the tests run, Wine leaves its top-level windows to no window manager (there is none on the
+// virtual display): a managed window that is destroyed or hidden makes Wine wait two seconds for a window
+// manager to withdraw it. The setting is read by each Wine program as it starts drawing, so this process
+// and the vsthost programs it starts see it; it is put back afterwards. Windows itself has no such key.
 class PrivateDesktop : public ::testing::Environment {
  public:
   void SetUp() override {
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &wineX11_, nullptr) == ERROR_SUCCESS) {
+      char value[8] = {};
+      DWORD size = sizeof(value) - 1;
+      hadManaged_ = RegQueryValueExA(wineX11_, "Managed", nullptr, nullptr, reinterpret_cast<BYTE*>(value),
+                                     &size) == ERROR_SUCCESS;
+      previousManaged_ = value;
+      RegSetValueExA(wineX11_, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
+    }
     HDESK desktop = CreateDesktopA(PrivateDesktopName().c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
     if (desktop) SetThreadDesktop(desktop);
   }
+  void TearDown() override {
+    if (!wineX11_) return;
+    if (hadManaged_) {
+      RegSetValueExA(wineX11_, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(previousManaged_.c_str()),
+                     DWORD(previousManaged_.size() + 1));
+    } else {
+      RegDeleteValueA(wineX11_, "Managed");
+    }
+    RegCloseKey(wineX11_);
+  }
+
+ private:
+  HKEY wineX11_ = nullptr;
+  bool hadManaged_ = false;
+  std::string previousManaged_;
 };
 ::testing::Environment* const gPrivateDesktop = ::testing::AddGlobalTestEnvironment(new PrivateDesktop);
 

@@ -1,8 +1,11 @@
 // The Win32 window system on its own, with real windows and messages: what each message becomes for the
-// editor, the paint cycle, the text-entry children and the geometry operations.
+// editor, the paint cycle, the text-entry children, the geometry operations and the dialogs.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <windows.h>
+// clang-format off
+#include <commdlg.h>
+// clang-format on
 
 #include <string>
 #include <utility>
@@ -257,3 +260,99 @@ TEST_F(Win32WindowSystemTest, GrowsTheWindowAndTheChildFramesAroundIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Answers the next modal dialog of this thread (a message box, the colour chooser, a file dialog) from a
+// timer that runs inside its modal loop: records its title, optionally sets a control's text, then
+// presses a button.
+struct DialogDriver {
+  explicit DialogDriver(int buttonToPress, int textControlId = 0, const std::string& textToSet = "")
+      : button(buttonToPress), textControl(textControlId), text(textToSet) {}
+
+  int button;
+  int textControl;
+  std::string text;
+  std::string title;
+  bool seen = false;
+
+  static DialogDriver* current;
+  static BOOL CALLBACK FindDialog(HWND hwnd, LPARAM found) {
+    char name[16] = {};
+    GetClassNameA(hwnd, name, sizeof(name));
+    if (std::string(name) != "#32770" || !IsWindowVisible(hwnd)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+  }
+  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (!current || !dialog) return;
+    KillTimer(nullptr, timer);
+    char text[128] = {};
+    GetWindowTextA(dialog, text, sizeof(text));
+    current->title = text;
+    current->seen = true;
+    if (current->textControl)
+      SendMessageA(dialog, CDM_SETCONTROLTEXT, current->textControl,
+                   reinterpret_cast<LPARAM>(current->text.c_str()));
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(current->button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, current->button)));
+  }
+  /// Runs show() with this driver answering its dialog.
+  template <typename Show>
+  auto Answer(Show show) {
+    current = this;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, OnTimer);
+    auto result = show();
+    KillTimer(nullptr, timer);
+    current = nullptr;
+    return result;
+  }
+};
+DialogDriver* DialogDriver::current = nullptr;
+
+}  // namespace
+
+TEST_F(Win32WindowSystemTest, MessageBoxesAskAndTell) {
+  DialogDriver yes{IDYES};
+  EXPECT_TRUE(yes.Answer([&] { return system.AskYesNo(window, "Open the manual?", "Quillmarrow2"); }));
+  EXPECT_EQ(yes.title, "Quillmarrow2");
+  DialogDriver no{IDNO};
+  EXPECT_FALSE(no.Answer([&] { return system.AskYesNo(window, "Open the manual?", "Quillmarrow2"); }));
+  EXPECT_TRUE(no.seen);
+  DialogDriver ok{IDOK};
+  ok.Answer([&] {
+    system.ShowMessage(window, "No connection", "Quillmarrow2");
+    return 0;
+  });
+  EXPECT_EQ(ok.title, "Quillmarrow2");
+  EXPECT_FALSE(system.OpenUrl(nullptr));
+}
+
+TEST_F(Win32WindowSystemTest, TheColourChooserCarriesThePromptAndKeepsTheColourWhenCancelled) {
+  uint32_t custom[16] = {};
+  IRgba colour(17, 10, 20, 30);
+  DialogDriver ok{IDOK};
+  EXPECT_TRUE(ok.Answer([&] { return system.ChooseColour(window, colour, "Meter colour", custom); }));
+  EXPECT_EQ(ok.title, "Meter colour");
+  EXPECT_EQ(colour, IRgba(17, 10, 20, 30)) << "the initial colour chosen as it was";
+
+  DialogDriver cancel{IDCANCEL};
+  EXPECT_FALSE(cancel.Answer([&] { return system.ChooseColour(window, colour, nullptr, custom); }));
+  EXPECT_TRUE(cancel.seen);
+}
+
+TEST_F(Win32WindowSystemTest, FileDialogsReturnTheChosenPathOrNothing) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  std::string path = "unchanged";
+  DialogDriver cancel{IDCANCEL};
+  EXPECT_FALSE(cancel.Answer([&] { return system.ChooseFile(window, false, temp, path); }));
+  EXPECT_TRUE(cancel.seen);
+  EXPECT_EQ(path, "unchanged");
+
+  DialogDriver save{IDOK, 0x47c /* file name box */, "qm-preset-test.txt"};
+  EXPECT_TRUE(save.Answer([&] { return system.ChooseFile(window, true, temp, path); }));
+  EXPECT_EQ(path, std::string(temp) + "qm-preset-test.txt");
+}
