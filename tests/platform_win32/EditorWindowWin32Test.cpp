@@ -503,6 +503,23 @@ TEST_F(Win32EditorWindowTest, AHostThatDestroysItsFrameFirstCanStillCloseAndReop
   ASSERT_TRUE(host->Open());
   host->Pump(kSettleMs);
   EXPECT_SAME_IMAGE(host->Screenshot("new-frame.png"), Headless());
+  ASSERT_TRUE(host->Close());
+
+  // The same without closing the editor in between: it opens again in the new frame at its full size.
+  ASSERT_TRUE(host->CreateFrame(why, HostedEditor::kOwnFrame)) << why;
+  ASSERT_TRUE(host->Open());
+  host->Pump(100);
+  host->ownFrame.reset();
+  ASSERT_TRUE(host->CreateFrame(why)) << why;
+  ASSERT_TRUE(host->Open());
+  RECT client = {};
+  GetClientRect(host->EditorWindow(), &client);
+  EXPECT_EQ(client.right, host->width);
+  EXPECT_EQ(client.bottom, host->height);
+  host->Pump(kSettleMs);
+  EXPECT_SAME_IMAGE(host->Screenshot("reopened-in-new-frame.png"), Headless());
+  ASSERT_TRUE(host->Close());
+  EXPECT_FALSE(ClassRegistered(module));
 }
 
 // 32-bit hosts, and the system calling window procedures for them, promise only 4-byte stack alignment:

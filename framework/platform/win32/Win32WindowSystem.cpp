@@ -264,9 +264,15 @@ void Win32WindowSystem::UnregisterWindowClass() {
 }
 
 WindowHandle Win32WindowSystem::CreateEditorWindow(void* parent, const IBounds& rect, IWindowEvents* events) {
-  return CreateWindowExA(0, kWindowClassName, "IPlugin", WS_CHILD | WS_VISIBLE, rect.left, rect.top,
-                         rect.Width(), rect.Height(), static_cast<HWND>(parent), nullptr,
-                         static_cast<HINSTANCE>(module_), events);
+  HWND window = CreateWindowExA(0, kWindowClassName, "IPlugin", WS_CHILD | WS_VISIBLE, rect.left, rect.top,
+                                rect.Width(), rect.Height(), static_cast<HWND>(parent), nullptr,
+                                static_cast<HINSTANCE>(module_), events);
+  if (window) {
+    lastWindow_ = window;
+    lastWidth_ = rect.Width();
+    lastHeight_ = rect.Height();
+  }
+  return window;
 }
 
 void Win32WindowSystem::DestroyWindow(WindowHandle window) {
@@ -373,6 +379,8 @@ IBounds Win32WindowSystem::GetWindowScreenRect(WindowHandle window) {
 IBounds Win32WindowSystem::GetWindowRectInParent(WindowHandle window, void* parent) {
   // In the parent's client coordinates, where the window is created again: measured from the parent's
   // outer rectangle, a parent with a caption or border would see its editor move by that much.
+  if (window && window == lastWindow_ && !EditorRecordOf(AsWindow(window)))
+    return IBounds(0, 0, lastWidth_, lastHeight_);  // gone with the host's window
   RECT rect = {};
   if (!GetWindowRect(AsWindow(window), &rect)) return IBounds();
   MapWindowPoints(HWND_DESKTOP, static_cast<HWND>(parent), reinterpret_cast<POINT*>(&rect), 2);
@@ -386,6 +394,10 @@ void Win32WindowSystem::GrowWindowAndFrames(WindowHandle window, int dW, int dH)
     return (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) != 0 &&
            (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_MDICHILD) == 0;
   };
+  if (window && window == lastWindow_) {
+    lastWidth_ += dW;
+    lastHeight_ += dH;
+  }
   HWND levels[3] = {AsWindow(window), nullptr, nullptr};
   if (isPlainChild(levels[0])) {
     levels[1] = GetParent(levels[0]);

@@ -34,6 +34,8 @@ class Win32WindowSystem : public IWindowSystem {
   void GetCursorClientPos(WindowHandle window, int& x, int& y) override;
 
   IBounds GetWindowScreenRect(WindowHandle window) override;
+  /// In parent's client coordinates. For the last editor window after the host destroyed it: its size at
+  /// the parent's origin.
   IBounds GetWindowRectInParent(WindowHandle window, void* parent) override;
   void GrowWindowAndFrames(WindowHandle window, int dW, int dH) override;
 
@@ -59,4 +61,8 @@ class Win32WindowSystem : public IWindowSystem {
 
  private:
   void* module_;  // HINSTANCE of the module holding this code
+  // The editor window made last and its size, for a host that destroyed it along with its own window and
+  // asks for the editor again without closing it first: the editor comes back at that size.
+  WindowHandle lastWindow_ = nullptr;
+  int lastWidth_ = 0, lastHeight_ = 0;
 };
