@@ -165,6 +165,8 @@ LRESULT CALLBACK EditorWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     // May destroy the window (close message): the record is not touched afterwards.
     if (record->events->OnWindowMessage(hwnd, m)) return 0;
   } catch (...) {
+    // A paint cut short is over all the same (the record is looked up again: the window may be gone).
+    if (EditorWindowRecord* still = EditorRecordOf(hwnd)) still->painting = false;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
