@@ -308,7 +308,9 @@ void Win32WindowSystem::PresentPixels(WindowHandle window, const uint32_t* pixel
   const IBounds area = r.Intersect(IBounds(0, 0, width, height));
   const bool copy = pixels && area.Width() > 0 && area.Height() > 0;
 
-  // The rows of the area as a top-down DIB of their own: no doubt about which row is first.
+  // The pixels are the draw bitmap's DIB section memory: copied straight to the window, as a BitBlt from
+  // the bitmap's memory DC would (the window system is handed the pixels, not that DC). The rows of the
+  // area go as a top-down DIB of their own: no doubt about which row is first.
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = rowSpan;
