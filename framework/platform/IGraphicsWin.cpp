@@ -394,6 +394,8 @@ bool IGraphicsWin::DrawText(const ITextStyle& style, const char* text, const IBo
 
 void IGraphicsWin::Resize(int w, int h) {
   const int oldW = mWidth, oldH = mHeight;
+  // Resizing deletes every control; an open entry would commit into the one it was opened for.
+  if (mTextEntryWindow) CancelTextEntry();
   IGraphicsRaster::Resize(w, h);
   if (!mWindow) return;
   const IBounds windowRect = mWindowSystem->GetWindowScreenRect(mWindow);

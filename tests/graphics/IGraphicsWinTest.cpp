@@ -240,6 +240,18 @@ TEST(IGraphicsWinTextEntry, ClosingTheWindowRemovesTheEntry) {
   EXPECT_TRUE(f.ws->entries.empty());
 }
 
+TEST(IGraphicsWinTextEntry, ResizingRemovesTheEntryWithTheControlsItBelongedTo) {
+  EntryFixture f;
+  f.Mouse(M::kRightDown, 20, 45, M::kRightBit);
+  f.ws->FindEntry(f.Entry())->text = "0.6";
+  f.PressEnter();
+  f.editor->Resize(120, 120);  // deletes the fader the entry was opened for
+  EXPECT_EQ(f.Entry(), nullptr);
+  EXPECT_TRUE(f.ws->entries.empty());
+  f.ws->Tick();  // nothing left to commit into
+  EXPECT_DOUBLE_EQ(f.plugin.GetParam(0)->Value(), 0.25);
+}
+
 // ---- Pop-up menu ----
 
 TEST(IGraphicsWinMenu, ThirtyTextsInColumnsOfTwelveWithTheCurrentOneTicked) {
