@@ -210,6 +210,42 @@ TEST(EditorCommands, RandomiseEverythingStaysInItsIntervalsAndLeavesTheRestAlone
   EXPECT_NEAR(f.Control(1)->GetValue(), f.Normalized(kComb01), 1e-12);
 }
 
+TEST(EditorCommands, EachRandomiseAndResetTouchesOnlyItsParameters) {
+  struct Case {
+    int code;
+    int first, last;  // parameters the command changes
+    double lo, hi;    // interval of a randomised value; negative for a reset to the defaults
+  };
+  const Case cases[] = {{kCmdRandomCombs, kComb01, kComb08, 0.01, 0.9},
+                        {kCmdRandomAllpasses, kAllpass01, kAllpass04, 0.01, 0.4},
+                        {kCmdRandomFilters, kComb01, kComb_min, 0.01, 0.9},
+                        {kCmdResetCombs, kComb01, kComb08, -1, -1},
+                        {kCmdResetAllpasses, kAllpass01, kAllpass04, -1, -1}};
+  for (const Case& c : cases) {
+    EditorPanelFixture f;
+    std::vector<double> defaults;
+    for (int i = 0; i < kNumParams; ++i) defaults.push_back(f.Param(i));
+    Quillmarrow2SeedRandom(99);
+    if (c.lo < 0) f.plugin->OnParameterChange(kCmdRandomAll);  // move everything a reset could touch
+    std::vector<double> before;
+    for (int i = 0; i < kNumParams; ++i) before.push_back(f.Param(i));
+    f.plugin->OnParameterChange(c.code);
+    for (int i = 0; i < kNumParams; ++i) {
+      if (i < c.first || i > c.last) {
+        EXPECT_EQ(f.Param(i), before[i]) << c.code << " " << i;
+      } else if (c.lo < 0) {
+        EXPECT_EQ(f.Param(i), defaults[i]) << c.code << " " << i;
+      } else {
+        EXPECT_NE(f.Param(i), before[i]) << c.code << " " << i;
+        const double hi =
+            (c.code == kCmdRandomFilters && i >= kAllpass01) ? (i >= kComb_scale ? 0.6 : 0.4) : c.hi;
+        EXPECT_GE(f.Normalized(i), c.lo - 1e-6) << c.code << " " << i;
+        EXPECT_LE(f.Normalized(i), hi + 1e-6) << c.code << " " << i;
+      }
+    }
+  }
+}
+
 TEST(EditorCommands, RandomValuesSpanTheirIntervalAndFollowTheSeed) {
   Quillmarrow2SeedRandom(7);
   const float a = Quillmarrow2RandomValue(0.01f, 0.9f);
@@ -224,6 +260,14 @@ TEST(EditorCommands, RandomValuesSpanTheirIntervalAndFollowTheSeed) {
   EXPECT_LT(lo, 0.01f);
   EXPECT_GT(hi, 0.99f);
   EXPECT_LE(hi, 1.0f);
+}
+
+TEST(EditorCommands, TheGeneratorIsMt19937WithItsFirst37OutputsDropped) {
+  // MT19937 seeded with 5489 gives 3499211612 first; its 38th and 39th outputs are 3772830893 and
+  // 4120988587, which over 2^32 round to these floats.
+  Quillmarrow2SeedRandom(5489);
+  EXPECT_EQ(Quillmarrow2RandomValue(0.0f, 1.0f), 0.87843066f);
+  EXPECT_EQ(Quillmarrow2RandomValue(0.0f, 1.0f), 0.95949244f);
 }
 
 #if defined(_WIN32)
