@@ -37,8 +37,9 @@ SimpleLimit::SimpleLimit() {
 
 void SimpleLimit::SetThresholdDb(float dB) {
   mThresholdDb = dB;
-  // 0.115129255 = ln(10) / 20 in single precision.
-  mThreshold = static_cast<float>(std::exp(static_cast<float>(dB * 0.115129255f)));
+  // 0.115129255 = ln(10) / 20 in single precision. The exponential itself runs in double and is rounded
+  // once (the float overload of std::exp differs in the last bit for some thresholds).
+  mThreshold = static_cast<float>(std::exp(static_cast<double>(dB * 0.115129255f)));
 }
 
 void SimpleLimit::SetAttackMs(float ms) {

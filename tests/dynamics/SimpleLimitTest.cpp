@@ -43,6 +43,21 @@ TEST_F(ConfiguredLimit, EffectSettingsGiveThresholdLookAheadAndCoefficients) {
   EXPECT_FLOAT_EQ(limit.GetSampleRate(), 44100.0f);
 }
 
+TEST(SimpleLimit, ThresholdIsTheDoubleExponentialRoundedOnce) {
+  // dB * 0.115129255 in single precision, exp in double, one rounding. The second case is a threshold where
+  // single-precision exp lands one bit higher (0x1.03ef2ap-4).
+  struct Case {
+    float dB;
+    float threshold;
+  };
+  for (const Case& c : {Case{-0.5f, 0x1.e35bf2p-1f}, Case{-0x1.7f32eap+4f, 0x1.03ef28p-4f}}) {
+    SimpleLimit limit;
+    limit.SetThresholdDb(c.dB);
+    EXPECT_EQ(limit.GetThreshold(), c.threshold) << c.dB;
+    EXPECT_EQ(limit.GetThresholdDb(), c.dB);
+  }
+}
+
 TEST(SimpleLimit, ResetStateMovesTheEnvelopeToTheThreshold) {
   SimpleLimit limit;
   limit.SetThresholdDb(-6.0f);
