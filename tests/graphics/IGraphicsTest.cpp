@@ -82,16 +82,19 @@ TEST(IGraphicsRouting, APressOnEmptySpaceCapturesNothingAndStartsNoEdit) {
 TEST(IGraphicsRouting, DoubleClickGoesToTheControlOrActsAsAPressWhenItAsksSo) {
   RoutingFixture f;
   f.Mouse(M::kLeftDblClick, 12, 12);
-  EXPECT_EQ(f.events, (std::vector<std::string>{"dbl A"}));
-  EXPECT_EQ(f.ws->captured, nullptr);
+  f.Mouse(M::kLeftUp, 12, 12, 0);
+  EXPECT_EQ(f.events, (std::vector<std::string>{"dbl A", "up A 12,12"}));
+  // What the double-click writes lies inside a begin/end bracket, closed by the release that follows.
+  EXPECT_EQ(f.plugin.log, (std::vector<std::string>{"begin 0", "end 0"}));
 
   f.events.clear();
+  f.plugin.log.clear();
   f.editor->GetControl(2)->SetDblClickAsClick(true);
   f.Mouse(M::kLeftDblClick, 40, 40);
   EXPECT_EQ(f.events, (std::vector<std::string>{"down B 40,40"}));
   EXPECT_EQ(f.editor->CapturedControl(), 2);
   EXPECT_EQ(f.ws->captured, f.window);
-  EXPECT_TRUE(f.plugin.log.empty());  // no begin-edit on this path
+  EXPECT_EQ(f.plugin.log, (std::vector<std::string>{"begin 1"}));
 }
 
 TEST(IGraphicsRouting, WheelAndKeysGoToTheControlUnderThePointer) {
