@@ -196,9 +196,6 @@ TEST(RasterImagesDeathTest, AMissingImageStopsWithImgResourceFound) {
 }
 
 TEST(RasterText, TheFirstStyleSetsTheFontForGoodAndTheColourFollowsEachCall) {
-#ifdef _WIN32
-  GTEST_SKIP() << "text is drawn by the Win32 backend's GDI renderer, not built yet";
-#endif
   TestPlugin plugin;
   RasterEditor editor(&plugin);
   const ITextStyle plain(8, IRgba(255, 255, 0, 0), "Lucida Console", 0, 0, 0);
