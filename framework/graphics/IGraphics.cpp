@@ -294,8 +294,8 @@ bool IGraphics::OnMouseDblClick(int x, int y, const IMouseKeys& keys) {
   const int c = FindControlAt(x, y);
   if (c < 0) return false;
   IControl* control = mControls[c].get();
-  // A double-click may write the parameter (a default, a list step) and is followed by a release that ends the
-  // edit, so it opens the bracket just as a press does.
+  // A double-click may write the parameter (a default, a list step) and is followed by a release that ends
+  // the edit, so it opens the bracket just as a press does.
   const int paramIdx = control->ParamIdx();
   if (paramIdx >= 0 && mPlugin) mPlugin->BeginParameterEdit(paramIdx);
   if (control->DblClickAsClick()) {
