@@ -16,43 +16,10 @@
 #include "framework/graphics/IControl.h"
 #include "tests/effect/EditorPanelFixture.h"
 #include "tests/platform_win32/SharedFrame.h"
+#include "tests/windows/MisalignedCall.h"
 #include "tools/vsthost/EditorWindow.h"
 #include "tools/vsthost/HostError.h"
 #include "tools/vsthost/PluginInstance.h"
-
-// Calls a function with `count` 32-bit arguments so that ESP mod 16 equals `offset` at the call
-// instruction; the stack pointer is restored from EBP, so callee-pops (stdcall) functions work too.
-extern "C" uint32_t QmCallWindowProcAtStackOffset(const void* function, const uint32_t* args, int count,
-                                                  int offset);
-__asm__(
-    ".text\n"
-    ".globl _QmCallWindowProcAtStackOffset\n"
-    "_QmCallWindowProcAtStackOffset:\n"
-    "  pushl %ebp\n"
-    "  movl %esp, %ebp\n"
-    "  pushl %esi\n"
-    "  pushl %edi\n"
-    "  movl 12(%ebp), %esi\n"
-    "  movl 16(%ebp), %ecx\n"
-    "  leal 16(,%ecx,4), %eax\n"
-    "  subl %eax, %esp\n"
-    "  andl $-16, %esp\n"
-    "  addl 20(%ebp), %esp\n"
-    "  xorl %edx, %edx\n"
-    "1:\n"
-    "  cmpl %ecx, %edx\n"
-    "  jge 2f\n"
-    "  movl (%esi,%edx,4), %eax\n"
-    "  movl %eax, (%esp,%edx,4)\n"
-    "  incl %edx\n"
-    "  jmp 1b\n"
-    "2:\n"
-    "  call *8(%ebp)\n"
-    "  leal -8(%ebp), %esp\n"
-    "  popl %edi\n"
-    "  popl %esi\n"
-    "  popl %ebp\n"
-    "  ret\n");
 
 namespace {
 
@@ -533,7 +500,7 @@ TEST_F(Win32EditorWindowTest, TheWindowProcedureWorksAtEveryStackOffset) {
   const auto call = [&](int offset, UINT msg, WPARAM wParam, LPARAM lParam) {
     const uint32_t args[4] = {uint32_t(reinterpret_cast<uintptr_t>(editor)), msg, uint32_t(wParam),
                               uint32_t(lParam)};
-    return QmCallWindowProcAtStackOffset(procedure, args, 4, offset);
+    return QmCallAtStackOffset(procedure, args, 4, offset);
   };
   for (int offset = 0; offset < 16; offset += 4) {
     SCOPED_TRACE(offset);

@@ -10,43 +10,7 @@
 #include <vector>
 
 #include "framework/vst2/VstAbi.h"
-
-// Calls a __cdecl function with `count` 32-bit arguments so that ESP mod 16 equals `offset` at the call
-// instruction (0 is the alignment GCC assumes; 4, 8 and 12 are what a 32-bit host may hand over).
-extern "C" uint32_t QmCallAtStackOffset(const void* function, const uint32_t* args, int count, int offset);
-// The same routine for functions that return a float (in st(0)).
-extern "C" float QmCallAtStackOffsetFloat(const void* function, const uint32_t* args, int count,
-                                          int offset) __asm__("_QmCallAtStackOffset");
-
-__asm__(
-    ".text\n"
-    ".globl _QmCallAtStackOffset\n"
-    "_QmCallAtStackOffset:\n"
-    "  pushl %ebp\n"
-    "  movl %esp, %ebp\n"
-    "  pushl %esi\n"
-    "  pushl %edi\n"
-    "  movl 12(%ebp), %esi\n"  // args
-    "  movl 16(%ebp), %ecx\n"  // count
-    "  leal 16(,%ecx,4), %eax\n"
-    "  subl %eax, %esp\n"
-    "  andl $-16, %esp\n"
-    "  addl 20(%ebp), %esp\n"  // offset 0 ... 12, inside the 16 bytes reserved above
-    "  xorl %edx, %edx\n"
-    "1:\n"
-    "  cmpl %ecx, %edx\n"
-    "  jge 2f\n"
-    "  movl (%esi,%edx,4), %eax\n"
-    "  movl %eax, (%esp,%edx,4)\n"
-    "  incl %edx\n"
-    "  jmp 1b\n"
-    "2:\n"
-    "  call *8(%ebp)\n"
-    "  leal -8(%ebp), %esp\n"
-    "  popl %edi\n"
-    "  popl %esi\n"
-    "  popl %ebp\n"
-    "  ret\n");
+#include "tests/windows/MisalignedCall.h"
 
 namespace {
 
