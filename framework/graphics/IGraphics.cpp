@@ -270,6 +270,14 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseKeys& keys) {
   control->OnMouseDown(x, y, keys);
 }
 
+void IGraphics::AbandonMouseCapture(bool endEdit) {
+  const int c = mCapturedControl;
+  mCapturedControl = mMouseX = mMouseY = -1;
+  if (!endEdit || c < 0 || c >= NControls()) return;
+  const int paramIdx = mControls[c]->ParamIdx();
+  if (paramIdx >= 0 && mPlugin) mPlugin->EndParameterEdit(paramIdx);
+}
+
 void IGraphics::OnMouseUp(int x, int y, const IMouseKeys& keys) {
   const int c = FindControlAt(x, y);
   mCapturedControl = mMouseX = mMouseY = -1;

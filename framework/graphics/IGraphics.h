@@ -139,6 +139,10 @@ class IGraphics {
   /// The control that takes an event at (x, y): the captured one, else the topmost shown, ungreyed hit.
   int FindControlAt(int x, int y) const;
   int CapturedControl() const { return mCapturedControl; }
+  /// Forgets the control holding the mouse when the window goes away mid-gesture, sending the host the
+  /// end-edit the lost release would have sent (hosts keep a parameter "touched" until they get it).
+  /// endEdit false only forgets: the plug-in is being destroyed and must not be called.
+  void AbandonMouseCapture(bool endEdit = true);
   int HoverControl() const { return mHoverControl; }
   void SetTrackHover(bool track) { mTrackHover = track; }
 

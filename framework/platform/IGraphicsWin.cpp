@@ -30,6 +30,7 @@ IGraphicsWin::IGraphicsWin(IPluginBase* plugin, int width, int height, int frame
       mTextRenderer(textRenderer ? std::move(textRenderer) : CreatePlatformTextRenderer()) {}
 
 IGraphicsWin::~IGraphicsWin() {
+  AbandonMouseCapture(false);  // the plug-in that owns us is already coming apart
   CloseWindow();
   mCustomColours.reset();
 }
@@ -62,6 +63,7 @@ void IGraphicsWin::CloseWindow() {
   if (!mWindow) return;
   // The entry is a child of the window; it must not outlive it.
   if (mTextEntryWindow) CancelTextEntry();
+  AbandonMouseCapture();
   mWindowSystem->DestroyWindow(mWindow);
   mWindow = nullptr;
   if (--gWindowClassCount == 0) mWindowSystem->UnregisterWindowClass();

@@ -46,6 +46,17 @@ TEST(IGraphicsRouting, BeginEditPrecedesWhateverThePressWrites) {
   EXPECT_EQ(f.plugin.log, (std::vector<std::string>{"begin 4", "report 4", "change 4", "end 4"}));
 }
 
+TEST(IGraphicsRouting, ClosingTheWindowMidGestureEndsTheEdit) {
+  RoutingFixture f;
+  f.Mouse(M::kLeftDown, 12, 12);
+  f.editor->CloseWindow();
+  EXPECT_EQ(f.plugin.log, (std::vector<std::string>{"begin 0", "end 0"}));
+  EXPECT_EQ(f.editor->CapturedControl(), -1);
+  f.plugin.log.clear();
+  f.editor->AbandonMouseCapture();  // nothing held any more: nothing to end
+  EXPECT_TRUE(f.plugin.log.empty());
+}
+
 TEST(IGraphicsRouting, AReleaseWithoutAPressStillReachesTheControlAndEndsItsEdit) {
   RoutingFixture f;
   f.Mouse(M::kLeftUp, 40, 40, 0);
