@@ -1,0 +1,218 @@
+// The LV2 UI module in a host's X11 window (on the private X server xvfb-run gives the test): it embeds the
+// editor in the parent window, a click on a switch reaches the plug-in as a port write inside a touch
+// gesture, port values from the host are shown without being echoed back, and the meter ports move the
+// panel's meters.
+#include <gtest/gtest.h>
+#include <lv2/core/lv2.h>
+#include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "effect/Quillmarrow2.h"
+#include "effect/Quillmarrow2Editor.h"
+#include "framework/graphics/IControl.h"
+#include "framework/graphics/IGraphics.h"
+#include "framework/lv2/Lv2Effect.h"
+#include "tests/lv2/Lv2TestHost.h"
+
+// Xlib last: its macros (None, Bool, Status) clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const Lv2PortLayout kLayout{kNumParams};
+
+int IgnoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+/// What the UI asks of the host: port writes and touch gestures, in order.
+struct HostLog {
+  struct Call {
+    enum Kind { kWrite, kTouchOn, kTouchOff } kind;
+    uint32_t port;
+    float value;
+  };
+  std::vector<Call> calls;
+  static void Write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format,
+                    const void* buffer) {
+    if (format != 0 || size != sizeof(float)) return;
+    static_cast<HostLog*>(controller)
+        ->calls.push_back({Call::kWrite, port, *static_cast<const float*>(buffer)});
+  }
+  static void Touch(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed) {
+    static_cast<HostLog*>(handle)->calls.push_back({grabbed ? Call::kTouchOn : Call::kTouchOff, port, 0.0f});
+  }
+};
+
+/// The host's plug-in window and the UI embedded in it.
+class Lv2UiHost {
+ public:
+  Lv2UiHost() : module_(QM_LV2_UI) {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) return;
+    parent_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 400, 300, 0, 0, 0);
+    XSelectInput(display_, parent_, StructureNotifyMask);
+    XMapWindow(display_, parent_);
+    XEvent event;
+    do XWindowEvent(display_, parent_, StructureNotifyMask, &event);
+    while (event.type != MapNotify);
+
+    auto entry = module_.Find<const LV2UI_Descriptor* (*)(uint32_t)>("lv2ui_descriptor");
+    if (!entry || !(descriptor_ = entry(0))) return;
+    LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(uintptr_t(parent_))};
+    LV2UI_Resize resize{this, [](LV2UI_Feature_Handle handle, int width, int height) {
+                          static_cast<Lv2UiHost*>(handle)->size_ = {width, height};
+                          return 0;
+                        }};
+    LV2_Feature resizeFeature{LV2_UI__resize, &resize};
+    LV2_Feature touchFeature{LV2_UI__touch, &touch_};
+    const LV2_Feature* features[] = {&parentFeature, &resizeFeature, &touchFeature, nullptr};
+    handle_ = descriptor_->instantiate(descriptor_, "urn:orvantil:quillmarrow2", QM_LV2_BUNDLE,
+                                       HostLog::Write, &log, &widget_, features);
+    if (!handle_) return;
+    idle_ = static_cast<const LV2UI_Idle_Interface*>(descriptor_->extension_data(LV2_UI__idleInterface));
+    // A host sends every control port's value when the UI opens.
+    Quillmarrow2 defaults(nullptr);
+    for (int i = 0; i < kNumParams; ++i) Send(i, static_cast<float>(defaults.GetParam(i)->Value()));
+  }
+  ~Lv2UiHost() {
+    if (handle_) descriptor_->cleanup(handle_);
+    if (display_) {
+      XDestroyWindow(display_, parent_);
+      XCloseDisplay(display_);
+    }
+  }
+  bool Ok() const { return handle_ && idle_; }
+  Window Widget() const { return Window(reinterpret_cast<uintptr_t>(widget_)); }
+  std::vector<Window> Children() {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> found;
+    if (XQueryTree(display_, parent_, &root, &parent, &children, &count))
+      found.assign(children, children + count);
+    if (children) XFree(children);
+    return found;
+  }
+  void Send(int port, float value) { descriptor_->port_event(handle_, port, sizeof value, 0, &value); }
+  /// Idle calls, as a host makes them, until condition holds (false after timeoutMs).
+  bool IdleUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+      EXPECT_EQ(idle_->idle(handle_), 0);
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (Clock::now() < deadline);
+    return false;
+  }
+  void Click(int x, int y) {
+    for (int type : {ButtonPress, ButtonRelease}) {
+      XEvent event{};
+      XButtonEvent& b = event.xbutton;
+      b.type = type;
+      b.window = Widget();
+      b.x = b.x_root = x;
+      b.y = b.y_root = y;
+      b.button = Button1;
+      b.state = type == ButtonRelease ? Button1Mask : 0;
+      b.same_screen = True;
+      XSendEvent(display_, Widget(), False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+                 &event);
+    }
+    XFlush(display_);
+  }
+  /// The pixels of a rectangle of the host window as 0x00RRGGBB.
+  std::vector<uint32_t> Capture(const IBounds& r) {
+    std::vector<uint32_t> pixels;
+    XImage* image = XGetImage(display_, parent_, r.left, r.top, r.Width(), r.Height(), AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    for (int y = 0; y < r.Height(); ++y) {
+      for (int x = 0; x < r.Width(); ++x) pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+    }
+    XDestroyImage(image);
+    return pixels;
+  }
+
+  HostLog log;
+  std::pair<int, int> size_{0, 0};
+
+ private:
+  Lv2Module module_;
+  Display* display_ = nullptr;
+  Window parent_ = 0;
+  const LV2UI_Descriptor* descriptor_ = nullptr;
+  LV2UI_Handle handle_ = nullptr;
+  LV2UI_Widget widget_ = nullptr;
+  const LV2UI_Idle_Interface* idle_ = nullptr;
+  LV2UI_Touch touch_{&log, HostLog::Touch};
+};
+
+/// Where the panel puts a control (the layout of the effect's own editor).
+IBounds ControlRect(int controlIdx) {
+  Quillmarrow2 layout(nullptr);
+  return layout.GetGUI()->GetControl(controlIdx)->GetRect();
+}
+
+class Lv2Ui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X server (run under xvfb-run)";
+    XSetErrorHandler(IgnoreXError);
+    host.reset(new Lv2UiHost);
+    ASSERT_TRUE(host->Ok()) << dlerror();
+  }
+  std::unique_ptr<Lv2UiHost> host;
+};
+
+TEST_F(Lv2Ui, EmbedsTheEditorInTheParentWindowAtItsSize) {
+  const std::vector<Window> children = host->Children();
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(host->Widget(), children[0]);
+  EXPECT_EQ(host->size_, std::make_pair(400, 300));
+  // Opening with every port at its value writes nothing back.
+  EXPECT_FALSE(host->IdleUntil([&] { return !host->log.calls.empty(); }, 300));
+}
+
+TEST_F(Lv2Ui, AClickOnASwitchReachesThePluginThroughItsPortInsideATouch) {
+  const IBounds limit = ControlRect(kLimitSwitchControl);
+  host->IdleUntil([] { return false; }, 200);  // the editor's first paint
+  host->Click((limit.left + limit.right) / 2, (limit.top + limit.bottom) / 2);
+  ASSERT_TRUE(host->IdleUntil([&] {
+    for (const HostLog::Call& c : host->log.calls)
+      if (c.kind == HostLog::Call::kTouchOff) return true;
+    return false;
+  })) << "no complete gesture from the click";
+  const std::vector<HostLog::Call>& calls = host->log.calls;
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].kind, HostLog::Call::kTouchOn);
+  EXPECT_EQ(calls[0].port, uint32_t(kLimit));
+  EXPECT_EQ(calls[1].kind, HostLog::Call::kWrite);
+  EXPECT_EQ(calls[1].port, uint32_t(kLimit));
+  EXPECT_EQ(calls[1].value, 0.0f);  // "Limit" starts on
+  EXPECT_EQ(calls[2].kind, HostLog::Call::kTouchOff);
+
+  // The host's own change comes back as a port event: shown, not echoed.
+  host->log.calls.clear();
+  host->Send(kLimit, 1.0f);
+  host->Send(kType, 3.0f);
+  EXPECT_FALSE(host->IdleUntil([&] { return !host->log.calls.empty(); }, 300));
+}
+
+TEST_F(Lv2Ui, MeterPortsMoveThePanelsMeters) {
+  const IBounds meter = ControlRect(kLeftMeterControl);
+  host->IdleUntil([] { return false; }, 200);
+  const std::vector<uint32_t> quiet = host->Capture(meter);
+  host->Send(kLayout.Meter(0), 1.0f);
+  EXPECT_TRUE(host->IdleUntil([&] { return host->Capture(meter) != quiet; }))
+      << "the left meter did not move";
+  EXPECT_TRUE(host->log.calls.empty());
+}
+
+}  // namespace
