@@ -47,7 +47,7 @@ IPluginLV2::IPluginLV2(const Lv2Effect& effect, std::unique_ptr<IPluginBase> plu
   mControls.assign(static_cast<size_t>(nParams), nullptr);
   mMeterPorts.assign(static_cast<size_t>(effect.nMeters), nullptr);
   mSeenControls.resize(static_cast<size_t>(nParams));
-  for (int i = 0; i < nParams; ++i) mSeenControls[i] = static_cast<float>(mPlugin->GetParam(i)->Value());
+  SeeCurrentValues();
   for (std::vector<double>& scratch : mScratch) scratch.assign(kScratchFrames, 0.0);
   if (map) {
     mChunkKey = map->map(map->handle, ChunkKey(effect).c_str());
@@ -149,14 +149,6 @@ void IPluginLV2::Run(LV2_Handle instance, uint32_t nFrames) {
 }
 
 void IPluginLV2::ApplyControlPorts() {
-  if (mAdoptPorts) {
-    // A restored state holds the exact values; ports that the host left as they were must not undo it.
-    for (int i = 0; i < mLayout.nParams; ++i) {
-      if (mControls[i]) mSeenControls[i] = *mControls[i];
-    }
-    mAdoptPorts = false;
-    return;
-  }
   for (int i = 0; i < mLayout.nParams; ++i) {
     if (!mControls[i]) continue;
     const float portValue = *mControls[i];
@@ -166,6 +158,11 @@ void IPluginLV2::ApplyControlPorts() {
     mPlugin->GetParam(i)->SetClamped(portValue);  // NaN counts as the minimum
     mPlugin->OnParameterChange(i);
   }
+}
+
+void IPluginLV2::SeeCurrentValues() {
+  for (int i = 0; i < mLayout.nParams; ++i)
+    mSeenControls[i] = static_cast<float>(mPlugin->GetParam(i)->Value());
 }
 
 void IPluginLV2::ProcessSlice(uint32_t offset, int nFrames) {
@@ -200,6 +197,8 @@ LV2_State_Status IPluginLV2::SaveState(LV2_Handle instance, LV2_State_Store_Func
   if (!self->mChunkKey) return LV2_STATE_ERR_NO_FEATURE;
   IPluginLockGuard guard(self->mPlugin->Lock());
   try {
+    // The host may have moved ports since the last block; the state must show what its controls show.
+    self->ApplyControlPorts();
     IPluginBase::WriteChunkHeader(&self->mStateChunk);
     if (!self->mPlugin->SaveState(&self->mStateChunk) || self->mStateChunk.Size() == 0) {
       return LV2_STATE_ERR_UNKNOWN;
@@ -233,7 +232,9 @@ LV2_State_Status IPluginLV2::RestoreState(LV2_Handle instance, LV2_State_Retriev
     const int64_t needed = static_cast<int64_t>(sizeof(double)) * self->mPlugin->NParams();
     if (pos < 0 || chunk.Size() - pos < needed) return LV2_STATE_ERR_UNKNOWN;
     if (self->mPlugin->LoadState(&chunk, pos) < 0) return LV2_STATE_ERR_UNKNOWN;
-    self->mAdoptPorts = true;
+    // Ports that show the restored values keep them exact; a port the host sets otherwise wins at the
+    // next block (control ports are the host's).
+    self->SeeCurrentValues();
     self->mPlugin->PushParamsToEditor();
     return LV2_STATE_SUCCESS;
   } catch (...) {

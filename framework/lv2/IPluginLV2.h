@@ -41,6 +41,8 @@ class IPluginLV2 {
 
   /// Applies the control ports the host has moved since the last block. Lock held.
   void ApplyControlPorts();
+  /// Takes the parameters' current values (as floats) as the values the ports were last seen with.
+  void SeeCurrentValues();
   /// Runs nFrames (at most one scratch block) from the host's float buffers at offset. Lock held.
   void ProcessSlice(uint32_t offset, int nFrames);
   void WriteOutputPorts();
@@ -60,7 +62,6 @@ class IPluginLV2 {
   // The control values last taken from the ports: a port that still holds it is not applied again, so a
   // parameter keeps its exact value (a chunk's double, a default) until the host moves the port.
   std::vector<float> mSeenControls;
-  bool mAdoptPorts = false;  // after a state restore: take the ports' values as seen without applying them
   std::vector<double> mScratch[4];
   IStateChunk mStateChunk;
 };

@@ -105,6 +105,10 @@ class Lv2Instance {
   }
   bool Ok() const { return handle_ && state_; }
   float& Control(int idx) { return controls_[idx]; }
+  /// Sets every control port to a plug-in's values, as a host does when it restores a state or preset.
+  void ShowOnPorts(const IPluginBase& plugin) {
+    for (int i = 0; i < kNumParams; ++i) controls_[i] = static_cast<float>(plugin.GetParam(i)->Value());
+  }
   float Latency() const { return latency_; }
   float Meter(int m) const { return meters_[m]; }
 
@@ -179,28 +183,25 @@ TEST_F(Lv2Plugin, SavedStateIsTheVst2ChunkAndUntouchedPortsKeepExactValues) {
   EXPECT_EQ(saved, reference.Chunk());
 }
 
-TEST_F(Lv2Plugin, RestoredStateHoldsUntilTheHostMovesAPort) {
+TEST_F(Lv2Plugin, RestoredStateStaysExactWhereThePortsShowItAndPortsThatDifferWin) {
   reference.plugin->LoadPreset(13);  // "Echoes": two-decimal values that no float holds exactly
   const Bytes echoes = reference.Chunk();
-  // A host that leaves the ports as they were, and one that also sets them to the state's values.
-  for (bool hostSetsPorts : {false, true}) {
-    Lv2Instance instance;
-    ASSERT_TRUE(instance.Ok());
-    ASSERT_EQ(instance.Restore(echoes), LV2_STATE_SUCCESS);
-    for (int i = 0; hostSetsPorts && i < kNumParams; ++i)
-      instance.Control(i) = static_cast<float>(reference.plugin->GetParam(i)->Value());
-    instance.RunSilence();
-    EXPECT_EQ(instance.Save(), echoes) << "the ports undid the restored state";
-  }
-
   ASSERT_EQ(lv2.Restore(echoes), LV2_STATE_SUCCESS);
-  lv2.RunSilence();
+  // The host shows the restored values on its controls, except "Damp", which it had set to 0.75 (a session
+  // whose state was saved before its last port change).
+  for (int i = 0; i < kNumParams; ++i)
+    lv2.Control(i) = static_cast<float>(reference.plugin->GetParam(i)->Value());
   lv2.Control(kQMdamp) = 0.75f;
   lv2.RunSilence();
-  Reference moved;
-  moved.plugin->LoadPreset(13);
-  moved.Set(kQMdamp, 0.75);
-  EXPECT_EQ(lv2.Save(), moved.Chunk());
+  reference.Set(kQMdamp, 0.75);
+  EXPECT_EQ(lv2.Save(), reference.Chunk());
+}
+
+TEST_F(Lv2Plugin, SavedStateShowsPortsMovedSinceTheLastBlock) {
+  lv2.RunSilence();
+  lv2.Control(kQMmix) = 0.25f;  // moved, no block run since
+  reference.Set(kQMmix, 0.25);
+  EXPECT_EQ(lv2.Save(), reference.Chunk());
 }
 
 TEST_F(Lv2Plugin, RefusedStatesChangeNothing) {
@@ -222,6 +223,7 @@ TEST_F(Lv2Plugin, ChunkWithoutHeaderIsABareParameterState) {
   reference.plugin->LoadPreset(3);
   const Bytes withHeader = reference.Chunk();
   ASSERT_EQ(lv2.Restore(Bytes(withHeader.begin() + 8, withHeader.end())), LV2_STATE_SUCCESS);
+  lv2.ShowOnPorts(*reference.plugin);
   EXPECT_EQ(lv2.Save(), withHeader);
 }
 
@@ -324,6 +326,7 @@ TEST_F(Lv2Plugin, EveryProgramIsAPresetWhoseStateIsTheProgramsChunk) {
     EXPECT_EQ(label, reference.plugin->GetPresetName(program));
     EXPECT_EQ(chunk, reference.Chunk()) << "program " << program;
     ASSERT_EQ(lv2.Restore(chunk), LV2_STATE_SUCCESS);
+    lv2.ShowOnPorts(*reference.plugin);
     EXPECT_EQ(lv2.Save(), chunk);
   }
   Bytes chunk;
