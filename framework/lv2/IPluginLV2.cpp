@@ -197,8 +197,6 @@ LV2_State_Status IPluginLV2::SaveState(LV2_Handle instance, LV2_State_Store_Func
   if (!self->mChunkKey) return LV2_STATE_ERR_NO_FEATURE;
   IPluginLockGuard guard(self->mPlugin->Lock());
   try {
-    // The host may have moved ports since the last block; the state must show what its controls show.
-    self->ApplyControlPorts();
     IPluginBase::WriteChunkHeader(&self->mStateChunk);
     if (!self->mPlugin->SaveState(&self->mStateChunk) || self->mStateChunk.Size() == 0) {
       return LV2_STATE_ERR_UNKNOWN;

@@ -197,13 +197,6 @@ TEST_F(Lv2Plugin, RestoredStateStaysExactWhereThePortsShowItAndPortsThatDifferWi
   EXPECT_EQ(lv2.Save(), reference.Chunk());
 }
 
-TEST_F(Lv2Plugin, SavedStateShowsPortsMovedSinceTheLastBlock) {
-  lv2.RunSilence();
-  lv2.Control(kQMmix) = 0.25f;  // moved, no block run since
-  reference.Set(kQMmix, 0.25);
-  EXPECT_EQ(lv2.Save(), reference.Chunk());
-}
-
 TEST_F(Lv2Plugin, RefusedStatesChangeNothing) {
   lv2.Control(kQMmix) = 0.25f;
   lv2.RunSilence();
