@@ -91,12 +91,15 @@ TEST(Lv2Tools, Lv2infoShowsPortsAndPresets) {
         "Symbol:      in_l", "Symbol:      out_r", "Symbol:      latency", "Symbol:      meter_right",
         "Port 34:",
         // Stepped parameters list their texts; switches are toggles.
-        "11 = \"HALL 1\"", "19 = \"DELAYS 4\"", "0 = \"1 x COMB\"", "0 = \"NONE\"",
-        "Properties:  http://lv2plug.in/ns/lv2core#toggled", "Combs 1", "Comb Sequencer 120bpm", "Echoes",
-        "Marrow 2"}) {
+        "11 = \"HALL 1\"", "19 = \"DELAYS 4\"", "0 = \"1 x COMB\"", "0 = \"NONE\"", "Combs 1",
+        "Comb Sequencer 120bpm", "Echoes", "Marrow 2"}) {
     EXPECT_TRUE(Contains(r.output, expected)) << "missing: " << expected << "\n" << r.output;
   }
   EXPECT_FALSE(Contains(r.output, "Port 35:"));
+  // The five switches are toggles (lv2info lists port properties in no fixed order).
+  int toggles = 0;
+  for (size_t at = 0; (at = r.output.find("lv2core#toggled", at)) != std::string::npos; ++at) ++toggles;
+  EXPECT_EQ(toggles, 5);
 }
 
 struct RenderCase {
