@@ -21,7 +21,6 @@ double MeterLevel(const IPluginBase& plugin, int meter) {
 const Lv2Effect& QmLv2Effect() {
   static const Lv2Effect effect = {"urn:orvantil:quillmarrow2",
                                    "urn:orvantil:quillmarrow2#ui",
-                                   "Quillmarrow2.lv2",
                                    CreateQuillmarrow2,
                                    2,
                                    {"Meter Left", "Meter Right"},

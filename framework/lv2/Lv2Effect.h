@@ -15,9 +15,8 @@ class IPluginVST;
 struct Lv2Effect {
   static constexpr int kMaxMeters = 4;
 
-  const char* uri;     ///< the plug-in's URI
-  const char* uiUri;   ///< its X11 UI's URI
-  const char* bundle;  ///< bundle folder name, e.g. "Quillmarrow2.lv2"
+  const char* uri;    ///< the plug-in's URI
+  const char* uiUri;  ///< its X11 UI's URI
   /// Creates an instance; the binding answers its host calls through hostCallback. Null on failure.
   IPluginVST* (*create)(audioMasterCallback hostCallback);
   int nMeters;
