@@ -3,15 +3,12 @@
 #include <lv2/atom/atom.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <mutex>
-#include <new>
 #include <string>
 
 #include "framework/plugin/IPluginBase.h"
 #include "framework/plugin/IPluginLock.h"
-#include "framework/plugin/Trace.h"
 #include "framework/vst2/IPluginVST.h"
 
 namespace {

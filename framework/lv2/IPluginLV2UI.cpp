@@ -1,7 +1,6 @@
 #include "framework/lv2/IPluginLV2UI.h"
 
 #include <cstring>
-#include <new>
 
 #include "framework/graphics/IGraphics.h"
 #include "framework/plugin/IPluginLock.h"
