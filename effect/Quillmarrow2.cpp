@@ -32,20 +32,42 @@ Quillmarrow2::Quillmarrow2(audioMasterCallback host)
   FillDefaultPresets(DefaultPresetName, kNumPrograms);
   MakeEditor();
 
-  const float sampleRate = static_cast<float>(GetSampleRate());
-  mEngine.Initialise(sampleRate, 4.0f);
-  mEngine.SetSizeType(8);
-  mLimiter.SetSampleRate(sampleRate);
-  mLimiter.SetThresholdDb(-0.5f);
-  mLimiter.SetAttackMs(5.0f);
-  mLimiter.SetReleaseMs(20.0f);
-  mLimiter.ResetState();
+  ConfigureForSampleRate(static_cast<float>(GetSampleRate()));
   mLimiterOn = true;
+  UpdateLatency();
 }
 
 Quillmarrow2::~Quillmarrow2() = default;
 
-void Quillmarrow2::OnReset() {}
+void Quillmarrow2::ConfigureForSampleRate(float sampleRate) {
+  mConfiguredRate = sampleRate;
+  mEngine.Initialise(sampleRate, 4.0f);
+  mEngine.SetSizeType(8);
+  mLimiter.SetSampleRate(sampleRate);
+  mLimiter.SetThresholdDb(-0.5f);
+  // The look-ahead follows the attack time in samples at the rate just set.
+  mLimiter.SetAttackMs(5.0f);
+  mLimiter.SetReleaseMs(20.0f);
+  mLimiter.ResetState();
+}
+
+void Quillmarrow2::OnReset() {
+  // The host's rate is not validated by the base: nonsense keeps the current sizes, and extreme rates are
+  // held to the range the limiter's delay line and the engine's storage are built for.
+  const double hostRate = GetSampleRate();
+  if (!(hostRate > 0.0)) return;
+  const float rate = static_cast<float>(std::min(std::max(hostRate, kMinSampleRate), kMaxSampleRate));
+  if (rate == mConfiguredRate) return;
+  ConfigureForSampleRate(rate);
+  // Lengths, the damping and the look-ahead are derived from the parameters at the new rate.
+  NotifyAllParamsChanged();
+  UpdateLatency();
+}
+
+void Quillmarrow2::UpdateLatency() {
+  const int latency = mLimiterOn ? mLimiter.GetLookAhead() : 0;
+  if (latency != GetLatency()) SetLatency(latency);
+}
 
 void Quillmarrow2::OnParameterChange(int paramIdx) {
   const IParameter* param = GetParam(paramIdx);
@@ -107,6 +129,7 @@ void Quillmarrow2::OnParameterChange(int paramIdx) {
         break;
       case kLimit:
         mLimiterOn = !(value < 0.1);
+        UpdateLatency();
         break;
       default:
         if (paramIdx < 0) OnEditorCommand(paramIdx);
@@ -132,15 +155,18 @@ void Quillmarrow2::ProcessBlock(double** inputs, double** outputs, int nFrames) 
   double* outRight = outputs[1];
 
   if (mSleepDetector.IsTripped()) {
-    for (int i = 0; i < nFrames; ++i) {
-      if (inLeft[i] > kWakeLevel || inRight[i] > kWakeLevel) mSleepDetector.Clear();
+    bool wakes = false;
+    for (int i = 0; i < nFrames && !wakes; ++i) wakes = inLeft[i] > kWakeLevel || inRight[i] > kWakeLevel;
+    if (!wakes) {
+      // Asleep: silence, so a float host never hears stale scratch contents.
+      for (int i = 0; i < nFrames; ++i) {
+        outLeft[i] = 0.0;
+        outRight[i] = 0.0;
+      }
+      return;
     }
-    // Asleep, and in the block that wakes it: silence, so a float host never hears stale scratch contents.
-    for (int i = 0; i < nFrames; ++i) {
-      outLeft[i] = 0.0;
-      outRight[i] = 0.0;
-    }
-    return;
+    // The block that wakes the effect is processed in full, dry signal and all.
+    mSleepDetector.Clear();
   }
 
   double peakLeft = 0.0, peakRight = 0.0;

@@ -15,7 +15,9 @@ class Quillmarrow2 : public IPluginVST {
   explicit Quillmarrow2(audioMasterCallback host);
   ~Quillmarrow2() override;
 
-  /// Nothing to do: sizes stay as computed at construction, and resuming keeps the tail.
+  /// When the host has set another sample rate: re-derives the engine and limiter for it and applies every
+  /// parameter again (this allocates; the host calls it from its user-interface thread). Otherwise nothing
+  /// happens, and resuming keeps the tail.
   void OnReset() override;
   /// Applies parameter paramIdx to the engine, limiter or sleep detector; negative indices are editor
   /// commands. Ends by showing every parameter in the editor. Called under the instance lock.
@@ -25,6 +27,10 @@ class Quillmarrow2 : public IPluginVST {
 
   /// Clears the reverb tail once when the host has switched to another program since the last block.
   void CheckProgramChange();
+
+  /// Lowest and highest sample rates the engine is built for (Hz); the host's rate is held to them.
+  static constexpr double kMinSampleRate = 8000.0;
+  static constexpr double kMaxSampleRate = 384000.0;
 
   /// Smoothed output peak of side 0 (left) or 1 (right), linear. Any thread (relaxed atomics).
   double GetMeterLevel(int side) const { return side == 0 ? mLeftMeter.Load() : mRightMeter.Load(); }
@@ -45,6 +51,11 @@ class Quillmarrow2 : public IPluginVST {
   void MakeEditor();
   void OnEditorCommand(int command);
 
+  /// Sizes the engine and the limiter for sampleRate (Hz) from scratch.
+  void ConfigureForSampleRate(float sampleRate);
+  /// Reports the limiter's look-ahead as the latency while it runs, 0 otherwise.
+  void UpdateLatency();
+
   static constexpr int kScratchFrames = 512;
 
   LevelDetector mSleepDetector{-140.0, 50};
@@ -55,6 +66,7 @@ class Quillmarrow2 : public IPluginVST {
   RelaxedAtomic<double> mLeftMeter{0.0};
   RelaxedAtomic<double> mRightMeter{0.0};
   bool mLimiterOn = true;
+  float mConfiguredRate = 0.0f;  // the rate the engine and limiter are sized for
   int mLastProgramSeen = -1;  // -1 until the first check
   // Single-precision frames between the host's doubles and the engine.
   float mScratchLeft[kScratchFrames];

@@ -1,7 +1,9 @@
 #include "effect/ReverbEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -16,12 +18,13 @@ constexpr float kSizeMultipliers[ReverbEngine::kNumSizeTypes] = {
     4.0f,   6.0f,  8.0f,  10.0f,         // DELAYS 1..4
 };
 
-// The spread delay's longest offset keeps its ring inside the fixed spread storage.
-constexpr int kMaxSpreadOffset = 9900;
-
 void ZeroFloats(float* data, int count) {
   if (count > 0) std::memset(data, 0, sizeof(float) * static_cast<size_t>(count));
 }
+
+// At 44.1 kHz: the spread's initial write index, and the gate's count of silent samples before it closes.
+constexpr float kInitialSpreadWrite = 2248.0f;
+constexpr float kGateSamples = 1000.0f;
 
 }  // namespace
 
@@ -35,70 +38,108 @@ ReverbEngine::ReverbEngine() {
 }
 
 void ReverbEngine::Initialise(float sampleRate, float maxCombSeconds) {
+  mSampleRate = sampleRate;
+  mRateScale = sampleRate / kReferenceRate;
+  mSpreadSpan = 9000.0f * mRateScale;
+  mMaxSpreadOffset = static_cast<int>(9900.0f * mRateScale);
+
+  // The bass cut keeps its frequency in Hz: 0.00375 of the reference rate, 165.375 Hz.
+  mBassCut = BassCutFilter();
   mBassCut.SetSampleRate(sampleRate);
   mBassCut.SetDamping(1.0f);
-  mBassCut.SetCutoff(static_cast<float>(static_cast<double>(sampleRate * 0.25f) * 0.015));
+  mBassCut.SetCutoff(static_cast<float>(static_cast<double>(kReferenceRate * 0.25f) * 0.015));
 
   mCombMax = static_cast<int>(static_cast<float>(static_cast<int>(sampleRate)) * maxCombSeconds);
   mPreMax = mCombMax / 10;
   mAllpassMax = mCombMax / 40;
 
-  mGateDetector.SetLimit(1000);
+  mGateDetector.SetLimit(static_cast<int>(kGateSamples * mRateScale + 0.5f));
+  mGateDetector.Clear();
   std::fill(std::begin(mCombPositions), std::end(mCombPositions), 0.5f);
   mRightAllpassOffset = 0.001f;
 
+  // Fresh storage is zero and not yet backed by memory; lines reach only as far as they run.
   for (int i = 0; i < kNumCombs; ++i) {
-    mCombStorage[i].assign(static_cast<size_t>(mCombMax), 0.0f);
+    mCombStorage[i] = ZeroedStorage(static_cast<size_t>(std::max(mCombMax, 1)));
+    mCombs[i] = CombFilter();
     mCombs[i].storage = mCombStorage[i].data();
-    mCombs[i].length = 0;
+    mCombExtent[i] = 0;
   }
-  mPreDelayStorage.assign(static_cast<size_t>(mCombMax), 0.0f);
+  // The pre-delay never runs beyond its maximum (its length stays below it once set).
+  mPreDelayStorage = ZeroedStorage(static_cast<size_t>(std::max(mPreMax, 1)));
+  mPreDelay = PreDelayLine();
   mPreDelay.storage = mPreDelayStorage.data();
   mPreDelay.length = mPreMax;
   for (int k = 0; k < kNumAllpasses; ++k) {
-    mLeftAllpassStorage[k].assign(static_cast<size_t>(mAllpassMax), 0.0f);
-    mRightAllpassStorage[k].assign(static_cast<size_t>(mAllpassMax), 0.0f);
+    mLeftAllpassStorage[k] = ZeroedStorage(static_cast<size_t>(std::max(mAllpassMax, 1)));
+    mRightAllpassStorage[k] = ZeroedStorage(static_cast<size_t>(std::max(mAllpassMax, 1)));
+    mLeftAllpasses[k] = AllpassFilter();
+    mRightAllpasses[k] = AllpassFilter();
     mLeftAllpasses[k].storage = mLeftAllpassStorage[k].data();
     mRightAllpasses[k].storage = mRightAllpassStorage[k].data();
-    mLeftAllpasses[k].length = 0;
-    mRightAllpasses[k].length = 0;
     mLeftAllpasses[k].feedback = 0.5f;
     mRightAllpasses[k].feedback = 0.5f;
+    mLeftAllpassExtent[k] = 0;
+    mRightAllpassExtent[k] = 0;
   }
+  // The spread ring reaches index offset + 4 at the most.
+  mSpreadStorage = ZeroedStorage(static_cast<size_t>(mMaxSpreadOffset + 100));
+  mSpread = mSpreadStorage.data();
+  mSpreadExtent = 0;
 
   mRoomTime = 0.5f;
   mDamp = 0.2f;
-  for (CombFilter& comb : mCombs) {
-    comb.feedback = mRoomTime;
-    comb.damp1 = mDamp;
-    comb.damp2 = 1.0f - mDamp;
-  }
+  UpdateCombFilters();
 
   mActiveCombs = kNumCombs;
   mActiveAllpasses = kNumAllpasses;
   mInputGain = 1.0f;
-  mSpreadLength = 2252;
-  mSpreadWrite = 2248;
+  mSpreadWrite = static_cast<int>(kInitialSpreadWrite * mRateScale);
+  mSpreadWrite -= mSpreadWrite % 4;
+  mSpreadLength = mSpreadWrite + 4;
   mSpreadRead = 0;
+  mExtentsStale = true;
   MuteAll();
+}
+
+void ReverbEngine::ClearWritten(float* storage, int& extent) {
+  if (storage) ZeroFloats(storage, extent);
+  extent = 0;
+  mExtentsStale = true;
+}
+
+void ReverbEngine::CommitWrittenExtents() {
+  // A line writes below its length, and once more at a position left beyond a shortened length.
+  const auto reach = [](int length, int position) { return std::max(length, position + 1); };
+  const int activeCombs = std::min(std::max(mActiveCombs, 0), static_cast<int>(kNumCombs));
+  for (int i = 0; i < activeCombs; ++i) {
+    mCombExtent[i] = std::max(mCombExtent[i], reach(mCombs[i].length, mCombs[i].position));
+  }
+  const int activeAllpasses = std::min(std::max(mActiveAllpasses, 0), static_cast<int>(kNumAllpasses));
+  for (int k = 0; k < activeAllpasses; ++k) {
+    const AllpassFilter& left = mLeftAllpasses[k];
+    const AllpassFilter& right = mRightAllpasses[k];
+    mLeftAllpassExtent[k] = std::max(mLeftAllpassExtent[k], reach(left.length, left.position));
+    mRightAllpassExtent[k] = std::max(mRightAllpassExtent[k], reach(right.length, right.position));
+  }
+  mSpreadExtent = std::max(mSpreadExtent, mSpreadLength + 1);
+  mExtentsStale = false;
 }
 
 void ReverbEngine::MuteAll() {
   MuteCombs();
   MuteAllpasses();
-  ZeroFloats(mSpread, kSpreadSize);
+  ClearWritten(mSpread, mSpreadExtent);
 }
 
 void ReverbEngine::MuteCombs() {
-  for (CombFilter& comb : mCombs) {
-    if (comb.storage) ZeroFloats(comb.storage, comb.length);
-  }
+  for (int i = 0; i < kNumCombs; ++i) ClearWritten(mCombs[i].storage, mCombExtent[i]);
 }
 
 void ReverbEngine::MuteAllpasses() {
   for (int k = 0; k < kNumAllpasses; ++k) {
-    if (mLeftAllpasses[k].storage) ZeroFloats(mLeftAllpasses[k].storage, mLeftAllpasses[k].length);
-    if (mRightAllpasses[k].storage) ZeroFloats(mRightAllpasses[k].storage, mRightAllpasses[k].length);
+    ClearWritten(mLeftAllpasses[k].storage, mLeftAllpassExtent[k]);
+    ClearWritten(mRightAllpasses[k].storage, mRightAllpassExtent[k]);
   }
 }
 
@@ -111,6 +152,7 @@ void ReverbEngine::UpdateCombLength(int i) {
     x = longest;
   }
   mCombs[i].length = static_cast<int>(x);
+  mExtentsStale = true;
 }
 
 void ReverbEngine::UpdateAllCombLengths() {
@@ -148,41 +190,46 @@ void ReverbEngine::SetAllpassPosition(float v, int k) {
   // A negative length runs like an empty line (one slot); store it as one so clearing stays in range.
   leftLength = std::max(leftLength, 0);
   rightLength = std::max(rightLength, 0);
-  AllpassFilter& left = mLeftAllpasses[k];
-  AllpassFilter& right = mRightAllpasses[k];
-  ZeroFloats(left.storage, left.length);
-  ZeroFloats(right.storage, right.length);
-  left.length = leftLength;
-  right.length = rightLength;
+  // Both lines start empty at their new lengths.
+  ClearWritten(mLeftAllpasses[k].storage, mLeftAllpassExtent[k]);
+  ClearWritten(mRightAllpasses[k].storage, mRightAllpassExtent[k]);
+  mLeftAllpasses[k].length = leftLength;
+  mRightAllpasses[k].length = rightLength;
 }
 
 void ReverbEngine::SetRoomTime(float v) {
   mRoomTime = v;
-  for (CombFilter& comb : mCombs) {
-    comb.feedback = v;
-    comb.damp1 = mDamp;
-    comb.damp2 = 1.0f - mDamp;
-  }
+  UpdateCombFilters();
 }
 
 void ReverbEngine::SetDamp(float v) {
   mDamp = v * 0.4f;
+  UpdateCombFilters();
+}
+
+void ReverbEngine::UpdateCombFilters() {
+  // The damping low-pass keeps its time constant in seconds: its pole d at 44.1 kHz becomes d^(44100 / rate).
+  float pole = mDamp;
+  if (mRateScale != 1.0f) {
+    pole = static_cast<float>(std::pow(static_cast<double>(mDamp), 1.0 / static_cast<double>(mRateScale)));
+  }
   for (CombFilter& comb : mCombs) {
     comb.feedback = mRoomTime;
-    comb.damp1 = mDamp;
-    comb.damp2 = 1.0f - mDamp;
+    comb.damp1 = pole;
+    comb.damp2 = 1.0f - pole;
   }
 }
 
 void ReverbEngine::SetWidth(float v) {
-  int s = static_cast<int>(v * 0.5f * 9000.0f);
-  if (s > kMaxSpreadOffset) s = kMaxSpreadOffset;
+  int s = static_cast<int>(v * 0.5f * mSpreadSpan);
+  if (s > mMaxSpreadOffset) s = mMaxSpreadOffset;
   // A negative width would move the ring's indices outside the storage.
   if (s < 0) s = 0;
   s -= s % 4;
   mSpreadLength = s + 4;
   mSpreadWrite = s;
   mSpreadRead = 0;
+  mExtentsStale = true;
 }
 
 void ReverbEngine::SetMix(float v) {
@@ -207,10 +254,12 @@ void ReverbEngine::SetPreDelay(float v) {
 
 void ReverbEngine::SetNumCombs(int n) {
   mActiveCombs = std::min(n, static_cast<int>(kNumCombs));
+  mExtentsStale = true;
 }
 
 void ReverbEngine::SetNumAllpasses(int n) {
   mActiveAllpasses = std::min(n, static_cast<int>(kNumAllpasses));
+  mExtentsStale = true;
   switch (n) {
     case 0:
       mInputGain = 1.5f;
@@ -253,6 +302,7 @@ void ReverbEngine::ProcessSample(float& left, float& right) {
     }
     mGateDetector.Update(left);
   }
+  if (mExtentsStale) CommitWrittenExtents();
 
   const float delayed = mPreDelay.Process((left + right) * 0.015f * mInputGain);
 
@@ -294,6 +344,7 @@ void ReverbEngine::ProcessBlock(float* left, float* right, int nFrames) {
     for (int i = 0; i < nFrames; ++i) ProcessSample(left[i], right[i]);
     return;
   }
+  if (mExtentsStale) CommitWrittenExtents();
   // The comb stage reads a whole chunk from each line before it writes the chunk back, which is exact only
   // while no line is shorter than the chunk.
   int chunk = kChunk;
@@ -301,6 +352,16 @@ void ReverbEngine::ProcessBlock(float* left, float* right, int nFrames) {
   for (int start = 0; start < nFrames; start += chunk) {
     ProcessChunk(left + start, right + start, std::min(chunk, nFrames - start));
   }
+}
+
+void ReverbEngine::ProcessChunk(float* left, float* right, int nFrames) {
+  RunPreDelay(left, right, nFrames);
+  ReadCombs(nFrames);
+  RunDampingAndBassCut(nFrames);
+  WriteCombs(nFrames);
+  RunSpread(nFrames);
+  RunAllpassChains(nFrames);
+  MixOutput(left, right, nFrames);
 }
 
 namespace {
@@ -337,6 +398,62 @@ void RunAllpass(AllpassFilter& line, float* chain, int nFrames) {
 
 }  // namespace
 
+// Mono input into the pre-delay; its output (mDelayed) feeds every comb.
+void ReverbEngine::RunPreDelay(const float* left, const float* right, int nFrames) {
+  const int n = nFrames;
+  const float inputGain = mInputGain;
+  for (int j = 0; j < n; ++j) mSum[j] = (left[j] + right[j]) * 0.015f * inputGain;
+  float* const preStorage = mPreDelay.storage;
+  if (mPreDelay.length <= 1) {
+    // Lengths 0 and 1 delay by one sample through slot 0 (after one last use of a slot left beyond it).
+    int j = 0;
+    if (mPreDelay.position != 0) {
+      mDelayed[0] = preStorage[mPreDelay.position];
+      preStorage[mPreDelay.position] = mSum[0];
+      mPreDelay.position = 0;
+      j = 1;
+    }
+    if (j < n) {
+      mDelayed[j] = preStorage[0];
+      for (int t = j + 1; t < n; ++t) mDelayed[t] = mSum[t - 1];
+      preStorage[0] = mSum[n - 1];
+    }
+    return;
+  }
+  mPreDelay.position =
+      ForEachRun(mPreDelay.position, mPreDelay.length, n, [&](int offset, int index, int count) {
+        float* __restrict buffer = preStorage + index;
+        const float* __restrict input = mSum + offset;
+        float* __restrict delayed = mDelayed + offset;
+        for (int t = 0; t < count; ++t) {
+          delayed[t] = buffer[t];
+          buffer[t] = input[t];
+        }
+      });
+}
+
+// Combs, first pass: read the delayed outputs, sum them in comb order (mSum), and prepare output * damp2.
+void ReverbEngine::ReadCombs(int nFrames) {
+  const int n = nFrames;
+  for (int j = 0; j < n; ++j) mSum[j] = 0.0f;
+  const int activeCombs = std::max(0, mActiveCombs);
+  for (int i = 0; i < activeCombs; ++i) {
+    const CombFilter& comb = mCombs[i];
+    const float damp2 = comb.damp2;
+    float* const work = mCombWork[i];
+    ForEachRun(comb.position, comb.length, n, [&](int offset, int index, int count) {
+      const float* __restrict buffer = comb.storage + index;
+      float* __restrict sum = mSum + offset;
+      float* __restrict damped = work + offset;
+      for (int t = 0; t < count; ++t) {
+        const float output = FlushDenormal(buffer[t]);
+        sum[t] += output;
+        damped[t] = output * damp2;
+      }
+    });
+  }
+}
+
 template <int NumCombs, bool BassCut>
 void ReverbEngine::RunCombLoops(int nFrames) {
   // The eight filter-store recursions and the bass cut are independent of each other, so running them in
@@ -359,67 +476,16 @@ void ReverbEngine::RunCombLoops(int nFrames) {
   if (BassCut) mBassCut = filter;
 }
 
-void ReverbEngine::ProcessChunk(float* left, float* right, int nFrames) {
-  const int n = nFrames;
-
-  const float inputGain = mInputGain;
-  for (int j = 0; j < n; ++j) mSum[j] = (left[j] + right[j]) * 0.015f * inputGain;
-  float* const preStorage = mPreDelay.storage;
-  if (mPreDelay.length <= 1) {
-    // Lengths 0 and 1 delay by one sample through slot 0 (after one last use of a slot left beyond it).
-    int j = 0;
-    if (mPreDelay.position != 0) {
-      mDelayed[0] = preStorage[mPreDelay.position];
-      preStorage[mPreDelay.position] = mSum[0];
-      mPreDelay.position = 0;
-      j = 1;
-    }
-    if (j < n) {
-      mDelayed[j] = preStorage[0];
-      for (int t = j + 1; t < n; ++t) mDelayed[t] = mSum[t - 1];
-      preStorage[0] = mSum[n - 1];
-    }
-  } else {
-    mPreDelay.position =
-        ForEachRun(mPreDelay.position, mPreDelay.length, n, [&](int offset, int index, int count) {
-          float* __restrict buffer = preStorage + index;
-          const float* __restrict input = mSum + offset;
-          float* __restrict delayed = mDelayed + offset;
-          for (int t = 0; t < count; ++t) {
-            delayed[t] = buffer[t];
-            buffer[t] = input[t];
-          }
-        });
-  }
-
-  // Combs, first pass: read the delayed outputs, sum them in comb order, and prepare output * damp2.
-  for (int j = 0; j < n; ++j) mSum[j] = 0.0f;
-  const int activeCombs = std::max(0, mActiveCombs);
-  for (int i = 0; i < activeCombs; ++i) {
-    const CombFilter& comb = mCombs[i];
-    const float damp2 = comb.damp2;
-    float* const work = mCombWork[i];
-    ForEachRun(comb.position, comb.length, n, [&](int offset, int index, int count) {
-      const float* __restrict buffer = comb.storage + index;
-      float* __restrict sum = mSum + offset;
-      float* __restrict damped = work + offset;
-      for (int t = 0; t < count; ++t) {
-        const float output = FlushDenormal(buffer[t]);
-        sum[t] += output;
-        damped[t] = output * damp2;
-      }
-    });
-  }
-
-  // Second pass: the damping recursions (and the bass cut on the finished sum).
-  switch (activeCombs) {
-#define QM_COMB_CASE(count)          \
-  case count:                        \
-    if (mBassCutOn) {                \
-      RunCombLoops<count, true>(n);  \
-    } else {                         \
-      RunCombLoops<count, false>(n); \
-    }                                \
+// Combs, second pass: the damping recursions (and the bass cut on the finished sum).
+void ReverbEngine::RunDampingAndBassCut(int nFrames) {
+  switch (std::max(0, mActiveCombs)) {
+#define QM_COMB_CASE(count)                \
+  case count:                              \
+    if (mBassCutOn) {                      \
+      RunCombLoops<count, true>(nFrames);  \
+    } else {                               \
+      RunCombLoops<count, false>(nFrames); \
+    }                                      \
     break;
     QM_COMB_CASE(0)
     QM_COMB_CASE(1)
@@ -434,29 +500,34 @@ void ReverbEngine::ProcessChunk(float* left, float* right, int nFrames) {
     default:
       break;
   }
+}
 
-  // Third pass: write input + filter store * feedback back into every line.
+// Combs, third pass: write input + filter store * feedback back into every line.
+void ReverbEngine::WriteCombs(int nFrames) {
+  const int activeCombs = std::max(0, mActiveCombs);
   for (int i = 0; i < activeCombs; ++i) {
     CombFilter& comb = mCombs[i];
     const float feedback = comb.feedback;
     const float* const work = mCombWork[i];
-    comb.position = ForEachRun(comb.position, comb.length, n, [&](int offset, int index, int count) {
+    comb.position = ForEachRun(comb.position, comb.length, nFrames, [&](int offset, int index, int count) {
       float* __restrict buffer = comb.storage + index;
       const float* __restrict store = work + offset;
       const float* __restrict input = mDelayed + offset;
       for (int t = 0; t < count; ++t) buffer[t] = input[t] + store[t] * feedback;
     });
   }
+}
 
-  // Spread: the right chain hears half the sum plus the sum delayed by the write-read distance.
-  // The ring holds indices 0 .. spread length. Over a run in which neither index wraps, the write index is
-  // either ahead of the read index (every read of a slot written in the run comes after that write) or
-  // behind it (every write to a slot read in the run comes after that read), so the run can be done as
-  // whole passes in the matching order.
+// Spread: the right chain hears half the sum plus the sum delayed by the write-read distance.
+// The ring holds indices 0 .. spread length. Over a run in which neither index wraps, the write index is
+// either ahead of the read index (every read of a slot written in the run comes after that write) or
+// behind it (every write to a slot read in the run comes after that read), so the run can be done as
+// whole passes in the matching order.
+void ReverbEngine::RunSpread(int nFrames) {
   int spreadWrite = mSpreadWrite, spreadRead = mSpreadRead;
   const int spreadLength = mSpreadLength;
-  for (int j = 0; j < n;) {
-    int run = n - j;
+  for (int j = 0; j < nFrames;) {
+    int run = nFrames - j;
     run = std::min(run, spreadLength + 1 - spreadWrite);
     run = std::min(run, spreadLength + 1 - spreadRead);
     run = std::max(run, 1);
@@ -485,14 +556,19 @@ void ReverbEngine::ProcessChunk(float* left, float* right, int nFrames) {
   }
   mSpreadWrite = spreadWrite;
   mSpreadRead = spreadRead;
+}
 
+// Left chain (mSum) and right chain (mRightChain) through their all-pass lines.
+void ReverbEngine::RunAllpassChains(int nFrames) {
   for (int k = 0; k < mActiveAllpasses; ++k) {
-    RunAllpass(mLeftAllpasses[k], mSum, n);
-    RunAllpass(mRightAllpasses[k], mRightChain, n);
+    RunAllpass(mLeftAllpasses[k], mSum, nFrames);
+    RunAllpass(mRightAllpasses[k], mRightChain, nFrames);
   }
+}
 
+void ReverbEngine::MixOutput(float* left, float* right, int nFrames) {
   const float dry = mDry, wet = mWet, level = mLevel;
-  for (int j = 0; j < n; ++j) {
+  for (int j = 0; j < nFrames; ++j) {
     float l = left[j] * dry;
     float r = right[j] * dry;
     l += wet * mSum[j];

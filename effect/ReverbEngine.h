@@ -1,29 +1,31 @@
 #pragma once
 
-#include <vector>
-
 #include "effect/AllpassFilter.h"
 #include "effect/BassCutFilter.h"
 #include "effect/CombFilter.h"
 #include "effect/LevelDetector.h"
 #include "effect/PreDelayLine.h"
+#include "effect/ZeroedStorage.h"
 
 /// The reverb: mono-summed input -> pre-delay -> up to eight damped feedback combs in parallel -> optional
 /// bass-cut high-pass -> spread into left and right -> up to four all-passes per side -> dry/wet mix and
 /// output level. An optional gate passes the dry input while the input is silent. Single precision
 /// throughout. Knows nothing of parameters or hosts; not thread-safe (the owner serialises setters and
-/// processing). Lengths are in samples.
+/// processing). Lengths are in samples. The sound is defined at 44.1 kHz; at any other rate every length,
+/// the damping and the bass cut are scaled so that the same settings give the same sound in seconds and Hz.
 class ReverbEngine {
  public:
   static constexpr int kNumCombs = 8;
   static constexpr int kNumAllpasses = 4;
-  static constexpr int kSpreadSize = 10000;
   static constexpr int kNumSizeTypes = 20;
+  /// The rate whose numbers the settings are written in (Hz).
+  static constexpr float kReferenceRate = 44100.0f;
 
   ReverbEngine();
 
-  /// Sizes every line from the sample rate (Hz) and the longest comb time (s), allocates and clears all
-  /// storage. Called once; the sizes never change afterwards.
+  /// Sizes every line from the sample rate (Hz) and the longest comb time (s), allocates fresh, zero
+  /// storage and restarts every line, filter and detector. Allocates: call it outside the audio path (at
+  /// construction and when the host's sample rate changes), then apply every setting again.
   void Initialise(float sampleRate, float maxCombSeconds);
 
   /// One stereo frame, in place.
@@ -31,7 +33,8 @@ class ReverbEngine {
   /// A block of frames, in place, stage by stage; every sample equals what ProcessSample gives.
   void ProcessBlock(float* left, float* right, int nFrames);
 
-  /// Clears comb, all-pass and spread storage (not the pre-delay, the filter states or the gate).
+  /// Clears comb, all-pass and spread storage (not the pre-delay, the filter states or the gate). Only what
+  /// has been written since the last clear is touched, so storage that never ran stays unbacked.
   void MuteAll();
   void MuteCombs();
   void MuteAllpasses();
@@ -49,7 +52,7 @@ class ReverbEngine {
   void SetRoomTime(float v);
   /// Damping 0..1 (scaled by 0.4 inside the comb loops).
   void SetDamp(float v);
-  /// Stereo width 0..1: the right side hears the sum delayed by up to 4500 samples.
+  /// Stereo width 0..1: the right side hears the sum delayed by up to 4500 samples (at 44.1 kHz).
   void SetWidth(float v);
   /// Wet/dry mix 0..1.
   void SetMix(float v);
@@ -64,6 +67,12 @@ class ReverbEngine {
   void SetEnabled(bool on);
   void SetGateMode(bool on) { mGateMode = on; }
   void SetBassCut(bool on) { mBassCutOn = on; }
+
+  float GetSampleRate() const { return mSampleRate; }
+  /// Length of the spread ring's storage (floats).
+  int GetSpreadSize() const { return static_cast<int>(mSpreadStorage.size()); }
+  /// Comb loop's damping coefficient d (the one-pole's pole) as used at this rate.
+  float GetCombDamp1(int i) const { return mCombs[i].damp1; }
 
   // Read access for the owner and for tests.
   int GetCombMax() const { return mCombMax; }
@@ -98,9 +107,30 @@ class ReverbEngine {
 
   void UpdateCombLength(int i);
   void UpdateAllCombLengths();
+  void UpdateCombFilters();
+  /// Records, for every line that will run, how far into its storage it can write, so that a clear
+  /// touches only that. Done once before processing whenever a length or a count has changed.
+  void CommitWrittenExtents();
+  void ClearWritten(float* storage, int& extent);
+
+  // The block path, one function per stage over a chunk of at most kChunk frames.
   void ProcessChunk(float* left, float* right, int nFrames);
+  void RunPreDelay(const float* left, const float* right, int nFrames);
+  void ReadCombs(int nFrames);
   template <int NumCombs, bool BassCut>
   void RunCombLoops(int nFrames);
+  void RunDampingAndBassCut(int nFrames);
+  void WriteCombs(int nFrames);
+  void RunSpread(int nFrames);
+  void RunAllpassChains(int nFrames);
+  void MixOutput(float* left, float* right, int nFrames);
+
+  float mSampleRate = kReferenceRate;
+  // Sample rate / 44.1 kHz: lengths given in samples at 44.1 kHz are multiplied by it.
+  float mRateScale = 1.0f;
+  // The spread offset at width 1 (9000 samples at 44.1 kHz) and its largest value.
+  float mSpreadSpan = 9000.0f;
+  int mMaxSpreadOffset = 9900;
 
   PreDelayLine mPreDelay;
   LevelDetector mGateDetector{-140.0, 1000};
@@ -110,7 +140,7 @@ class ReverbEngine {
   float mRoomTime = 0.5f;
   float mCombScale = 0.1f;
   float mCombMin = 8.82f;
-  float mSpread[kSpreadSize] = {};
+  float* mSpread = nullptr;  // the ring: indices 0 .. spread length, inside mSpreadStorage
   float mSizeMultiplier = 0.3f;
   bool mEnabled = true;
   bool mBassCutOn = true;
@@ -130,11 +160,19 @@ class ReverbEngine {
   CombFilter mCombs[kNumCombs];
   AllpassFilter mLeftAllpasses[kNumAllpasses];
   AllpassFilter mRightAllpasses[kNumAllpasses];
-  std::vector<float> mCombStorage[kNumCombs];
+  ZeroedStorage mCombStorage[kNumCombs];
   float mCombPositions[kNumCombs];
-  std::vector<float> mPreDelayStorage;
-  std::vector<float> mLeftAllpassStorage[kNumAllpasses];
-  std::vector<float> mRightAllpassStorage[kNumAllpasses];
+  ZeroedStorage mPreDelayStorage;
+  ZeroedStorage mLeftAllpassStorage[kNumAllpasses];
+  ZeroedStorage mRightAllpassStorage[kNumAllpasses];
+  ZeroedStorage mSpreadStorage;
+
+  // How many leading floats of each storage may be non-zero (everything beyond is zero).
+  int mCombExtent[kNumCombs] = {};
+  int mLeftAllpassExtent[kNumAllpasses] = {};
+  int mRightAllpassExtent[kNumAllpasses] = {};
+  int mSpreadExtent = 0;
+  bool mExtentsStale = true;
 
   // Scratch of the block path.
   float mDelayed[kChunk];              // pre-delay output, the input of every comb

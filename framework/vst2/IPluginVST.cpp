@@ -83,6 +83,7 @@ AEffect* IPluginVST::CreateInstance(audioMasterCallback hostCallback,
   }
   AEffect* effect = plugin->GetAEffect();
   effect->numPrograms = std::max(effect->numPrograms, 1);
+  plugin->mHandedToHost = true;
   return effect;
 }
 
@@ -102,6 +103,14 @@ void IPluginVST::ReportParameterToHost(int paramIdx, double normalizedValue) {
 
 void IPluginVST::EndParameterEdit(int paramIdx) {
   CallHost(audioMasterEndEdit, paramIdx, 0, nullptr, 0.0f);
+  // A gesture ends on the user-interface thread: the place to announce what it changed.
+  SendPendingIOChanged();
+}
+
+void IPluginVST::SendPendingIOChanged() {
+  if (!mIOChangePending) return;
+  mIOChangePending = false;
+  CallHost(audioMasterIOChanged, 0, 0, nullptr, 0.0f);
 }
 
 const VstTimeInfo* IPluginVST::GetTimeInfo(VstIntPtr flags) {
@@ -173,6 +182,8 @@ void IPluginVST::AttachEditor(IGraphics* editor) {
 }
 
 void IPluginVST::SetLatency(int samples) {
+  // Hosts may set parameters from their audio thread, so the host is told later, not from here.
+  if (mHandedToHost && samples != mAEffect.initialDelay) mIOChangePending = true;
   IPluginBase::SetLatency(samples);
   mAEffect.initialDelay = samples;
 }
@@ -216,10 +227,17 @@ VstIntPtr VSTCALLBACK IPluginVST::VSTDispatcher(AEffect* effect, VstInt32 opcode
     return 0;
   }
   IPluginLockGuard guard(plugin->mLock);
-  if (opcode == effEditIdle || opcode == effIdle) return 0;
-  QM_TRACE("IPluginVST::VSTDispatcher", "%d(%s):%d:%d", opcode, OpcodeName(opcode), index, (int)value);
+  // Hosts call these from their audio thread: they never carry the latency announcement.
+  const bool audioSide = opcode == effProcessEvents || opcode == effStartProcess || opcode == effStopProcess;
   try {
-    return plugin->Dispatch(opcode, index, value, ptr, opt);
+    if (opcode == effEditIdle || opcode == effIdle) {
+      plugin->SendPendingIOChanged();
+      return 0;
+    }
+    QM_TRACE("IPluginVST::VSTDispatcher", "%d(%s):%d:%d", opcode, OpcodeName(opcode), index, (int)value);
+    const VstIntPtr result = plugin->Dispatch(opcode, index, value, ptr, opt);
+    if (!audioSide) plugin->SendPendingIOChanged();
+    return result;
   } catch (...) {
     return 0;  // nothing is thrown to the host
   }

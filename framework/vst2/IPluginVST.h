@@ -19,7 +19,6 @@ class IPluginVST : public IPluginBase {
 
   void BeginParameterEdit(int paramIdx) override;
   void ReportParameterToHost(int paramIdx, double normalizedValue) override;
-  void EndParameterEdit(int paramIdx) override;
   int GetSamplePosition() override;
   double GetHostTempo() override;
   void GetTimeSignature(int* numerator, int* denominator) override;
@@ -27,7 +26,11 @@ class IPluginVST : public IPluginBase {
   void OnEditorResize(int width, int height) override;
   void PrepareForHost() override;
   void AttachEditor(IGraphics* editor) override;
+  /// Stores the latency in the descriptor (initialDelay). A change after the host has the descriptor is
+  /// announced with audioMasterIOChanged from the next call that comes from the host's user-interface side
+  /// (a dispatcher call or the end of an editor gesture), never from the audio path.
   void SetLatency(int samples) override;
+  void EndParameterEdit(int paramIdx) override;
   bool SendMidiEvent(const IMidiEvent* event) override;
   bool SendMidiEvents(const std::vector<IMidiEvent>& events) override;
 
@@ -54,6 +57,8 @@ class IPluginVST : public IPluginBase {
   VstIntPtr SetChunk(VstInt32 index, VstIntPtr size, const void* data);
   void ProcessEvents(const VstEvents* events);
   VstIntPtr CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  /// Tells the host about a latency change made since the last call (the user-interface side only).
+  void SendPendingIOChanged();
   const VstTimeInfo* GetTimeInfo(VstIntPtr flags);
   template <bool accumulate>
   void ProcessFloat(float** inputs, float** outputs, int nFrames);
@@ -68,6 +73,8 @@ class IPluginVST : public IPluginBase {
   VstSpeakerArrangement mInputSpeakerArrangement{};
   VstSpeakerArrangement mOutputSpeakerArrangement{};
   bool mHostPrepared = false;
+  bool mHandedToHost = false;     // the entry point has returned the descriptor
+  bool mIOChangePending = false;  // the latency changed since the host was last told
   bool mDoesMidi;
   IStateChunk mPresetChunk;
   IStateChunk mBankChunk;

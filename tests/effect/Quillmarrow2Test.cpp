@@ -131,16 +131,41 @@ TEST_F(Quillmarrow2Test, FallsAsleepAfter52SilentBlocksAndStaysSilent) {
   Block(64, 0.001, 0.0005);  // not above the wake level
   EXPECT_TRUE(plugin->IsAsleep());
 
-  // The waking block is itself not processed: its impulse never appears.
-  Block(512, 0.0, 0.002);
+  // A block with input above the wake level wakes it and is processed in full.
+  Block(512, 0.0, 0.002, 100);
   EXPECT_FALSE(plugin->IsAsleep());
-  EXPECT_TRUE(OutputSilent());
-  Block(512);
-  EXPECT_TRUE(OutputSilent());
-  // The block after it is processed again: the direct sound leaves the limiter 220 samples later.
-  Block(512, 0.0, 0.0, 0);
-  EXPECT_EQ(outLeft[219], 0.0);
-  EXPECT_NE(outLeft[220], 0.0);
+  EXPECT_FALSE(OutputSilent());
+}
+
+// The block that wakes the effect gives what an effect that never slept gives for it, meters included: a
+// fresh instance, whose lines are as silent as those of the sleeping one.
+TEST_F(Quillmarrow2Test, WakingBlockIsProcessedAsAnAwakeEffectWould) {
+  while (!plugin->IsAsleep()) Block(512);
+  for (int block = 0; block < 20; ++block) Block(512);
+  ASSERT_TRUE(plugin->IsAsleep());
+
+  auto awake = std::make_unique<TestableQuillmarrow2>();
+  awake->GetAEffect()->dispatcher(awake->GetAEffect(), effOpen, 0, 0, nullptr, 0.0f);
+  const int frames = 700;
+  std::vector<double> tone(frames), awakeLeft(frames), awakeRight(frames);
+  for (int i = 0; i < frames; ++i) tone[i] = i < 40 ? 0.0 : 0.7 * std::sin(0.05 * i);
+  inLeft = tone;
+  inRight = tone;
+  outLeft.assign(frames, 7.0);
+  outRight.assign(frames, 7.0);
+  double* inputs[2] = {inLeft.data(), inRight.data()};
+  double* outputs[2] = {outLeft.data(), outRight.data()};
+  plugin->ProcessBlock(inputs, outputs, frames);
+  double* awakeOutputs[2] = {awakeLeft.data(), awakeRight.data()};
+  awake->ProcessBlock(inputs, awakeOutputs, frames);
+
+  EXPECT_FALSE(plugin->IsAsleep());
+  EXPECT_EQ(outLeft, awakeLeft);
+  EXPECT_EQ(outRight, awakeRight);
+  EXPECT_NE(outLeft[260], 0.0);  // the onset, behind the limiter's look-ahead
+  EXPECT_EQ(plugin->GetMeterLevel(0), awake->GetMeterLevel(0));
+  EXPECT_EQ(plugin->GetMeterLevel(1), awake->GetMeterLevel(1));
+  EXPECT_GT(plugin->GetMeterLevel(0), 0.0);
 }
 
 TEST_F(Quillmarrow2Test, WithSleepOffItFallsAsleepAfter2002SilentBlocks) {
@@ -170,16 +195,6 @@ TEST_F(Quillmarrow2Test, MetersRiseBySixtyAndFallByTenPercentPerBlock) {
   // An empty block processes nothing but still lets the meters fall.
   Block(0);
   EXPECT_NEAR(plugin->GetMeterLevel(0), 0.6561 * m, 1e-15);
-}
-
-TEST_F(Quillmarrow2Test, HostSampleRateAndResumeKeepTheConstructionSizes) {
-  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 96000.0f);
-  effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
-  effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
-  EXPECT_EQ(plugin->GetEngine().GetCombMax(), 176400);
-  EXPECT_EQ(plugin->GetEngine().GetCombLength(7), 1426);
-  EXPECT_EQ(plugin->GetLimiter().GetLookAhead(), 220);
-  EXPECT_FLOAT_EQ(plugin->GetLimiter().GetSampleRate(), 44100.0f);
 }
 
 TEST_F(Quillmarrow2Test, ProgramChangeClearsTheTailOnlyOnce) {
