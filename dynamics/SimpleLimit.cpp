@@ -97,6 +97,46 @@ void SimpleLimit::Process(float& in1, float& in2) {
   in2 = out2 * gain;
 }
 
+bool SimpleLimit::StaysSettled(const float* in1, const float* in2, int n) {
+  // Settled: the held peak is the threshold and the envelope is a fixed point of the release step. Then
+  // frames whose peaks all clamp to the threshold leave held peak and envelope exactly as they are; only
+  // the hold counter moves on, wrapping at the look-ahead as the per-frame step does.
+  const float threshold = mThreshold;
+  if (mHeldPeak != threshold || mHeldPeak > mEnvelope) return false;
+  if ((mEnvelope - mHeldPeak) * mRelease.GetCoefficient() + mHeldPeak != mEnvelope) return false;
+  int quiet = 1;  // stays 1 while no sample exceeds the threshold (a NaN does not count as quiet)
+  for (int j = 0; j < n; ++j) quiet &= (std::fabs(in1[j]) <= threshold) & (std::fabs(in2[j]) <= threshold);
+  if (!quiet) return false;
+  const unsigned lookAhead = static_cast<unsigned>(mLookAhead);
+  unsigned holdCounter = static_cast<unsigned>(mHoldCounter);
+  unsigned steps = static_cast<unsigned>(n);
+  if (holdCounter >= lookAhead || lookAhead == 0) {
+    // The first step wraps to 0 (every step does with no look-ahead).
+    holdCounter = 0;
+    steps -= 1;
+  }
+  mHoldCounter = lookAhead == 0 ? 0 : static_cast<int>((holdCounter + steps) % lookAhead);
+  return true;
+}
+
+void SimpleLimit::DelayWithGain(float* io, float* ring, int n, float gain) const {
+  // Each frame leaves as the frame look-ahead earlier times the gain, and enters the ring in its place.
+  // The read and write ranges never overlap (n is at most the look-ahead, or both are the same index).
+  int read = (mCursor - mLookAhead) & mMask;
+  int write = mCursor;
+  for (int j = 0; j < n;) {
+    const int run = std::min({n - j, BUFFER_SIZE - read, BUFFER_SIZE - write});
+    for (int t = 0; t < run; ++t) {
+      const float input = io[j + t];
+      io[j + t] = ring[read + t] * gain;
+      ring[write + t] = input;
+    }
+    read = (read + run) & mMask;
+    write = (write + run) & mMask;
+    j += run;
+  }
+}
+
 void SimpleLimit::ProcessBlock(float* left, float* right, int nFrames) {
   // Reading a whole chunk of delayed samples before writing the chunk's inputs is exact while the chunk is
   // not longer than the look-ahead (with no look-ahead, every sample is read before it is overwritten).
@@ -112,6 +152,15 @@ void SimpleLimit::ProcessBlock(float* left, float* right, int nFrames) {
     const int n = std::min(chunk, nFrames - start);
     float* const in1 = left + start;
     float* const in2 = right + start;
+
+    if (StaysSettled(in1, in2, n)) {
+      // Nothing in this chunk reaches the threshold and the envelope rests: one gain for the whole chunk.
+      const float gain = threshold / mEnvelope;
+      DelayWithGain(in1, delay1, n, gain);
+      DelayWithGain(in2, delay2, n, gain);
+      mCursor = (mCursor + n) & mMask;
+      continue;
+    }
 
     for (int j = 0; j < n; ++j) {
       const float abs1 = std::fabs(in1[j]);

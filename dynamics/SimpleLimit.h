@@ -55,6 +55,12 @@ class SimpleLimit {
   void ProcessBlock(float* left, float* right, int nFrames);
 
  private:
+  /// True when the next n frames cannot move held peak or envelope; then advances the hold counter over
+  /// them.
+  bool StaysSettled(const float* in1, const float* in2, int n);
+  /// One channel's n frames through its delay line with one gain; the cursor is left for the caller.
+  void DelayWithGain(float* io, float* ring, int n, float gain) const;
+
   float mThresholdDb = 0.0f;
   float mThreshold = 1.0f;
   int mLookAhead = 44;

@@ -22,6 +22,23 @@ double SmoothMeter(double meter, double peak) {
   return (1.0 - c) * meter + c * peak;
 }
 
+// Largest magnitude in x (NaNs are passed over). Four running maxima keep the comparisons independent.
+float PeakMagnitude(const float* x, int n) {
+  float peaks[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    for (int t = 0; t < 4; ++t) {
+      const float magnitude = std::fabs(x[i + t]);
+      peaks[t] = magnitude > peaks[t] ? magnitude : peaks[t];
+    }
+  }
+  for (; i < n; ++i) {
+    const float magnitude = std::fabs(x[i]);
+    peaks[0] = magnitude > peaks[0] ? magnitude : peaks[0];
+  }
+  return std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
+}
+
 }  // namespace
 
 Quillmarrow2::Quillmarrow2(audioMasterCallback host)
@@ -179,13 +196,12 @@ void Quillmarrow2::ProcessBlock(double** inputs, double** outputs, int nFrames) 
     mEngine.ProcessBlock(mScratchLeft, mScratchRight, n);
     if (mLimiterOn) mLimiter.ProcessBlock(mScratchLeft, mScratchRight, n);
     for (int i = 0; i < n; ++i) {
-      const double left = mScratchLeft[i];
-      const double right = mScratchRight[i];
-      outLeft[start + i] = left;
-      outRight[start + i] = right;
-      peakLeft = std::max(peakLeft, std::fabs(left));
-      peakRight = std::max(peakRight, std::fabs(right));
+      outLeft[start + i] = mScratchLeft[i];
+      outRight[start + i] = mScratchRight[i];
     }
+    // The peak of the single-precision samples is the peak of their exact double-precision copies.
+    peakLeft = std::max(peakLeft, static_cast<double>(PeakMagnitude(mScratchLeft, n)));
+    peakRight = std::max(peakRight, static_cast<double>(PeakMagnitude(mScratchRight, n)));
   }
 
   const double leftMeter = SmoothMeter(mLeftMeter.Load(), peakLeft);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <iterator>
 
 namespace {
@@ -440,11 +442,10 @@ void ReverbEngine::ReadCombs(int nFrames) {
   for (int i = 0; i < activeCombs; ++i) {
     const CombFilter& comb = mCombs[i];
     const float damp2 = comb.damp2;
-    float* const work = mCombWork[i];
     ForEachRun(comb.position, comb.length, n, [&](int offset, int index, int count) {
       const float* __restrict buffer = comb.storage + index;
       float* __restrict sum = mSum + offset;
-      float* __restrict damped = work + offset;
+      float* __restrict damped = mCombWork[i] + offset;
       for (int t = 0; t < count; ++t) {
         const float output = FlushDenormal(buffer[t]);
         sum[t] += output;
@@ -454,51 +455,83 @@ void ReverbEngine::ReadCombs(int nFrames) {
   }
 }
 
-template <int NumCombs, bool BassCut>
+namespace {
+
+// FlushDenormal on four lanes (SSE arithmetic rounds each lane exactly as the scalar code does).
+inline __m128 FlushDenormals(__m128 value) {
+  const __m128i bits = _mm_castps_si128(value);
+  const __m128i exponent = _mm_and_si128(bits, _mm_set1_epi32(0x7F800000));
+  const __m128i denormal = _mm_cmpeq_epi32(exponent, _mm_setzero_si128());
+  return _mm_castsi128_ps(_mm_andnot_si128(denormal, bits));
+}
+
+}  // namespace
+
+template <bool BassCut>
 void ReverbEngine::RunCombLoops(int nFrames) {
-  // The eight filter-store recursions and the bass cut are independent of each other, so running them in
-  // one loop lets their latencies overlap.
-  float store[NumCombs > 0 ? NumCombs : 1];
-  float damp1[NumCombs > 0 ? NumCombs : 1];
-  for (int i = 0; i < NumCombs; ++i) {
-    store[i] = mCombs[i].filterStore;
-    damp1[i] = mCombs[i].damp1;
+  // The filter-store recursions of four combs run side by side in one vector, four frames at a time
+  // (a 4 x 4 transpose turns the per-comb rows into per-frame vectors and back), and the bass cut's
+  // recursion runs beside them, so that their latencies overlap. Lanes of combs that do not run take no
+  // input and are never written back.
+  const int activeCombs = std::max(0, mActiveCombs);
+  alignas(16) float storeLanes[kNumCombs];
+  alignas(16) float damp1Lanes[kNumCombs];
+  alignas(16) std::int32_t runningLanes[kNumCombs];
+  for (int i = 0; i < kNumCombs; ++i) {
+    const bool on = i < activeCombs;
+    storeLanes[i] = on ? mCombs[i].filterStore : 0.0f;
+    damp1Lanes[i] = on ? mCombs[i].damp1 : 0.0f;
+    runningLanes[i] = on ? -1 : 0;
+  }
+  __m128 store[2], damp1[2], running[2];
+  for (int h = 0; h < 2; ++h) {
+    store[h] = _mm_load_ps(storeLanes + 4 * h);
+    damp1[h] = _mm_load_ps(damp1Lanes + 4 * h);
+    running[h] = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(runningLanes + 4 * h)));
   }
   BassCutFilter filter = mBassCut;
-  for (int j = 0; j < nFrames; ++j) {
-    for (int i = 0; i < NumCombs; ++i) {
-      store[i] = FlushDenormal(store[i] * damp1[i] + mCombWork[i][j]);
-      mCombWork[i][j] = store[i];
+  int j = 0;
+  for (; j + 4 <= nFrames; j += 4) {
+    for (int h = 0; h < 2; ++h) {
+      float* const row = mCombWork[4 * h] + j;
+      __m128 frame0 = _mm_loadu_ps(row);
+      __m128 frame1 = _mm_loadu_ps(row + kChunk);
+      __m128 frame2 = _mm_loadu_ps(row + 2 * kChunk);
+      __m128 frame3 = _mm_loadu_ps(row + 3 * kChunk);
+      _MM_TRANSPOSE4_PS(frame0, frame1, frame2, frame3);
+      frame0 = store[h] = FlushDenormals(_mm_add_ps(_mm_mul_ps(store[h], damp1[h]), _mm_and_ps(frame0, running[h])));
+      frame1 = store[h] = FlushDenormals(_mm_add_ps(_mm_mul_ps(store[h], damp1[h]), _mm_and_ps(frame1, running[h])));
+      frame2 = store[h] = FlushDenormals(_mm_add_ps(_mm_mul_ps(store[h], damp1[h]), _mm_and_ps(frame2, running[h])));
+      frame3 = store[h] = FlushDenormals(_mm_add_ps(_mm_mul_ps(store[h], damp1[h]), _mm_and_ps(frame3, running[h])));
+      _MM_TRANSPOSE4_PS(frame0, frame1, frame2, frame3);
+      _mm_storeu_ps(row, frame0);
+      _mm_storeu_ps(row + kChunk, frame1);
+      _mm_storeu_ps(row + 2 * kChunk, frame2);
+      _mm_storeu_ps(row + 3 * kChunk, frame3);
+    }
+    if (BassCut) {
+      for (int t = j; t < j + 4; ++t) mSum[t] = filter.Process(mSum[t]);
+    }
+  }
+  _mm_store_ps(storeLanes, store[0]);
+  _mm_store_ps(storeLanes + 4, store[1]);
+  for (; j < nFrames; ++j) {
+    for (int i = 0; i < activeCombs; ++i) {
+      storeLanes[i] = FlushDenormal(storeLanes[i] * damp1Lanes[i] + mCombWork[i][j]);
+      mCombWork[i][j] = storeLanes[i];
     }
     if (BassCut) mSum[j] = filter.Process(mSum[j]);
   }
-  for (int i = 0; i < NumCombs; ++i) mCombs[i].filterStore = store[i];
+  for (int i = 0; i < activeCombs; ++i) mCombs[i].filterStore = storeLanes[i];
   if (BassCut) mBassCut = filter;
 }
 
 // Combs, second pass: the damping recursions (and the bass cut on the finished sum).
 void ReverbEngine::RunDampingAndBassCut(int nFrames) {
-  switch (std::max(0, mActiveCombs)) {
-#define QM_COMB_CASE(count)                \
-  case count:                              \
-    if (mBassCutOn) {                      \
-      RunCombLoops<count, true>(nFrames);  \
-    } else {                               \
-      RunCombLoops<count, false>(nFrames); \
-    }                                      \
-    break;
-    QM_COMB_CASE(0)
-    QM_COMB_CASE(1)
-    QM_COMB_CASE(2)
-    QM_COMB_CASE(3)
-    QM_COMB_CASE(4)
-    QM_COMB_CASE(5)
-    QM_COMB_CASE(6)
-    QM_COMB_CASE(7)
-    QM_COMB_CASE(8)
-#undef QM_COMB_CASE
-    default:
-      break;
+  if (mBassCutOn) {
+    RunCombLoops<true>(nFrames);
+  } else {
+    RunCombLoops<false>(nFrames);
   }
 }
 
@@ -508,10 +541,9 @@ void ReverbEngine::WriteCombs(int nFrames) {
   for (int i = 0; i < activeCombs; ++i) {
     CombFilter& comb = mCombs[i];
     const float feedback = comb.feedback;
-    const float* const work = mCombWork[i];
     comb.position = ForEachRun(comb.position, comb.length, nFrames, [&](int offset, int index, int count) {
       float* __restrict buffer = comb.storage + index;
-      const float* __restrict store = work + offset;
+      const float* __restrict store = mCombWork[i] + offset;
       const float* __restrict input = mDelayed + offset;
       for (int t = 0; t < count; ++t) buffer[t] = input[t] + store[t] * feedback;
     });

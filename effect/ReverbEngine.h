@@ -117,7 +117,7 @@ class ReverbEngine {
   void ProcessChunk(float* left, float* right, int nFrames);
   void RunPreDelay(const float* left, const float* right, int nFrames);
   void ReadCombs(int nFrames);
-  template <int NumCombs, bool BassCut>
+  template <bool BassCut>
   void RunCombLoops(int nFrames);
   void RunDampingAndBassCut(int nFrames);
   void WriteCombs(int nFrames);
@@ -178,5 +178,5 @@ class ReverbEngine {
   float mDelayed[kChunk];              // pre-delay output, the input of every comb
   float mSum[kChunk];                  // comb sum, then the left chain
   float mRightChain[kChunk];           // spread output, the right chain
-  float mCombWork[kNumCombs][kChunk];  // per comb: damped output, then the filter store
+  alignas(16) float mCombWork[kNumCombs][kChunk];  // per comb: damped output, then the filter store
 };
