@@ -67,7 +67,7 @@ class Quillmarrow2 : public IPluginVST {
   RelaxedAtomic<double> mRightMeter{0.0};
   bool mLimiterOn = true;
   float mConfiguredRate = 0.0f;  // the rate the engine and limiter are sized for
-  int mLastProgramSeen = -1;  // -1 until the first check
+  int mLastProgramSeen = -1;     // -1 until the first check
   // Single-precision frames between the host's doubles and the engine.
   float mScratchLeft[kScratchFrames];
   float mScratchRight[kScratchFrames];

@@ -1,10 +1,11 @@
 #include "effect/ReverbEngine.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <emmintrin.h>
 #include <iterator>
 
 namespace {
@@ -347,20 +348,14 @@ void ReverbEngine::ProcessBlock(float* left, float* right, int nFrames) {
     return;
   }
   if (mExtentsStale) CommitWrittenExtents();
-  // The comb stage reads a whole chunk from each line before it writes the chunk back, which is exact only
-  // while no line is shorter than the chunk.
-  int chunk = kChunk;
-  for (int i = 0; i < mActiveCombs; ++i) chunk = std::min(chunk, std::max(mCombs[i].length, 1));
-  for (int start = 0; start < nFrames; start += chunk) {
-    ProcessChunk(left + start, right + start, std::min(chunk, nFrames - start));
+  for (int start = 0; start < nFrames; start += kChunk) {
+    ProcessChunk(left + start, right + start, std::min(kChunk, nFrames - start));
   }
 }
 
 void ReverbEngine::ProcessChunk(float* left, float* right, int nFrames) {
   RunPreDelay(left, right, nFrames);
-  ReadCombs(nFrames);
-  RunDampingAndBassCut(nFrames);
-  WriteCombs(nFrames);
+  RunCombBank(nFrames);
   RunSpread(nFrames);
   RunAllpassChains(nFrames);
   MixOutput(left, right, nFrames);
@@ -384,18 +379,60 @@ int ForEachRun(int position, int length, int nFrames, Body&& body) {
   return position;
 }
 
-void RunAllpass(AllpassFilter& line, float* chain, int nFrames) {
-  float* const storage = line.storage;
-  const float feedback = line.feedback;
-  line.position = ForEachRun(line.position, line.length, nFrames, [&](int offset, int index, int count) {
-    float* __restrict x = chain + offset;
-    float* __restrict buffer = storage + index;
-    for (int t = 0; t < count; ++t) {
-      const float buffered = buffer[t];
-      buffer[t] = feedback * buffered + x[t];
-      x[t] = buffered - x[t];
+// Count all-pass lines in series over one chain, all in one pass: the chunk is cut where any line wraps,
+// and within a piece every line's storage is contiguous, so each sample goes through the whole series
+// while it is in a register.
+template <int Count>
+void RunAllpassSeries(AllpassFilter* lines, float* chain, int nFrames) {
+  for (int done = 0; done < nFrames;) {
+    int run = nFrames - done;
+    for (int k = 0; k < Count; ++k) {
+      const AllpassFilter& line = lines[k];
+      // A position at or beyond a shortened length is used once more before it wraps.
+      run = std::min(run, line.position >= line.length ? 1 : line.length - line.position);
     }
-  });
+    float* buffers[Count > 0 ? Count : 1];
+    float feedbacks[Count > 0 ? Count : 1];
+    for (int k = 0; k < Count; ++k) {
+      buffers[k] = lines[k].storage + lines[k].position;
+      feedbacks[k] = lines[k].feedback;
+    }
+    float* const x = chain + done;
+    for (int t = 0; t < run; ++t) {
+      float v = x[t];
+      for (int k = 0; k < Count; ++k) {
+        const float buffered = buffers[k][t];
+        buffers[k][t] = feedbacks[k] * buffered + v;
+        v = buffered - v;
+      }
+      x[t] = v;
+    }
+    for (int k = 0; k < Count; ++k) {
+      AllpassFilter& line = lines[k];
+      line.position += run;
+      if (line.position >= line.length) line.position = 0;
+    }
+    done += run;
+  }
+}
+
+void RunAllpassSeries(AllpassFilter* lines, int count, float* chain, int nFrames) {
+  switch (count) {
+    case 1:
+      RunAllpassSeries<1>(lines, chain, nFrames);
+      break;
+    case 2:
+      RunAllpassSeries<2>(lines, chain, nFrames);
+      break;
+    case 3:
+      RunAllpassSeries<3>(lines, chain, nFrames);
+      break;
+    case 4:
+      RunAllpassSeries<4>(lines, chain, nFrames);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -434,27 +471,6 @@ void ReverbEngine::RunPreDelay(const float* left, const float* right, int nFrame
       });
 }
 
-// Combs, first pass: read the delayed outputs, sum them in comb order (mSum), and prepare output * damp2.
-void ReverbEngine::ReadCombs(int nFrames) {
-  const int n = nFrames;
-  for (int j = 0; j < n; ++j) mSum[j] = 0.0f;
-  const int activeCombs = std::max(0, mActiveCombs);
-  for (int i = 0; i < activeCombs; ++i) {
-    const CombFilter& comb = mCombs[i];
-    const float damp2 = comb.damp2;
-    ForEachRun(comb.position, comb.length, n, [&](int offset, int index, int count) {
-      const float* __restrict buffer = comb.storage + index;
-      float* __restrict sum = mSum + offset;
-      float* __restrict damped = mCombWork[i] + offset;
-      for (int t = 0; t < count; ++t) {
-        const float output = FlushDenormal(buffer[t]);
-        sum[t] += output;
-        damped[t] = output * damp2;
-      }
-    });
-  }
-}
-
 namespace {
 
 // FlushDenormal on four lanes (SSE arithmetic rounds each lane exactly as the scalar code does).
@@ -467,86 +483,110 @@ inline __m128 FlushDenormals(__m128 value) {
 
 }  // namespace
 
+// The comb bank over the chunk (input mDelayed, output sum in mSum), with the bass cut on the sum.
+// Four frames at a time while no running line wraps within them: every comb's four outputs are read as one
+// vector and summed in comb order; a 4 x 4 transpose turns the per-comb vectors into per-frame vectors of
+// four combs, whose damping recursions then run side by side; transposed back, the four new values go into
+// each line as one vector. The bass cut's recursion runs beside them. Frames next to a wrap go one at a
+// time, exactly as ProcessSample runs them.
 template <bool BassCut>
-void ReverbEngine::RunCombLoops(int nFrames) {
-  // The filter-store recursions of four combs run side by side in one vector, four frames at a time
-  // (a 4 x 4 transpose turns the per-comb rows into per-frame vectors and back), and the bass cut's
-  // recursion runs beside them, so that their latencies overlap. Lanes of combs that do not run take no
-  // input and are never written back.
-  const int activeCombs = std::max(0, mActiveCombs);
+void ReverbEngine::RunCombs(int nFrames) {
+  const int activeCombs = std::min(std::max(0, mActiveCombs), static_cast<int>(kNumCombs));
   alignas(16) float storeLanes[kNumCombs];
   alignas(16) float damp1Lanes[kNumCombs];
-  alignas(16) std::int32_t runningLanes[kNumCombs];
+  int positions[kNumCombs];
   for (int i = 0; i < kNumCombs; ++i) {
     const bool on = i < activeCombs;
+    // Lanes of combs that do not run take no input and stay at zero; they are never written back.
     storeLanes[i] = on ? mCombs[i].filterStore : 0.0f;
     damp1Lanes[i] = on ? mCombs[i].damp1 : 0.0f;
-    runningLanes[i] = on ? -1 : 0;
+    positions[i] = mCombs[i].position;
   }
-  __m128 store[2], damp1[2], running[2];
-  for (int h = 0; h < 2; ++h) {
-    store[h] = _mm_load_ps(storeLanes + 4 * h);
-    damp1[h] = _mm_load_ps(damp1Lanes + 4 * h);
-    running[h] = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(runningLanes + 4 * h)));
-  }
+  __m128 store[2] = {_mm_load_ps(storeLanes), _mm_load_ps(storeLanes + 4)};
+  const __m128 damp1[2] = {_mm_load_ps(damp1Lanes), _mm_load_ps(damp1Lanes + 4)};
   BassCutFilter filter = mBassCut;
-  int j = 0;
-  for (; j + 4 <= nFrames; j += 4) {
-    for (int h = 0; h < 2; ++h) {
-      float* const row = mCombWork[4 * h] + j;
-      __m128 frame0 = _mm_loadu_ps(row);
-      __m128 frame1 = _mm_loadu_ps(row + kChunk);
-      __m128 frame2 = _mm_loadu_ps(row + 2 * kChunk);
-      __m128 frame3 = _mm_loadu_ps(row + 3 * kChunk);
-      _MM_TRANSPOSE4_PS(frame0, frame1, frame2, frame3);
-      frame0 = store[h] = FlushDenormals(_mm_add_ps(_mm_mul_ps(store[h], damp1[h]), _mm_and_ps(frame0, running[h])));
-      frame1 = store[h] = FlushDenormals(_mm_add_ps(_mm_mul_ps(store[h], damp1[h]), _mm_and_ps(frame1, running[h])));
-      frame2 = store[h] = FlushDenormals(_mm_add_ps(_mm_mul_ps(store[h], damp1[h]), _mm_and_ps(frame2, running[h])));
-      frame3 = store[h] = FlushDenormals(_mm_add_ps(_mm_mul_ps(store[h], damp1[h]), _mm_and_ps(frame3, running[h])));
-      _MM_TRANSPOSE4_PS(frame0, frame1, frame2, frame3);
-      _mm_storeu_ps(row, frame0);
-      _mm_storeu_ps(row + kChunk, frame1);
-      _mm_storeu_ps(row + 2 * kChunk, frame2);
-      _mm_storeu_ps(row + 3 * kChunk, frame3);
+
+  // Frames every running line can go before one of them wraps (0 when a position lies beyond its length).
+  const auto framesToWrap = [&]() {
+    int frames = kChunk;
+    for (int i = 0; i < activeCombs; ++i)
+      frames = std::min(frames, std::max(0, mCombs[i].length - positions[i]));
+    return frames;
+  };
+  int clear = framesToWrap();
+  for (int j = 0; j < nFrames;) {
+    if (clear >= 4 && j + 4 <= nFrames) {
+      __m128 sum = _mm_setzero_ps();
+      __m128 rows[kNumCombs];
+      for (int i = 0; i < kNumCombs; ++i) {
+        if (i < activeCombs) {
+          const __m128 output = FlushDenormals(_mm_loadu_ps(mCombs[i].storage + positions[i]));
+          sum = _mm_add_ps(sum, output);
+          rows[i] = _mm_mul_ps(output, _mm_set1_ps(mCombs[i].damp2));
+        } else {
+          rows[i] = _mm_setzero_ps();
+        }
+      }
+      _mm_storeu_ps(mSum + j, sum);
+      for (int h = 0; h < 2; ++h) {
+        __m128* const r = rows + 4 * h;
+        _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+        for (int t = 0; t < 4; ++t) {
+          store[h] = FlushDenormals(_mm_add_ps(_mm_mul_ps(store[h], damp1[h]), r[t]));
+          r[t] = store[h];
+        }
+        _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+      }
+      const __m128 input = _mm_loadu_ps(mDelayed + j);
+      for (int i = 0; i < activeCombs; ++i) {
+        CombFilter& comb = mCombs[i];
+        _mm_storeu_ps(comb.storage + positions[i],
+                      _mm_add_ps(input, _mm_mul_ps(rows[i], _mm_set1_ps(comb.feedback))));
+        positions[i] += 4;
+        if (positions[i] >= comb.length) positions[i] = 0;
+      }
+      if (BassCut) {
+        for (int t = j; t < j + 4; ++t) mSum[t] = filter.Process(mSum[t]);
+      }
+      j += 4;
+      clear -= 4;
+      if (clear < 4) clear = framesToWrap();
+      continue;
     }
-    if (BassCut) {
-      for (int t = j; t < j + 4; ++t) mSum[t] = filter.Process(mSum[t]);
+    // One frame, line by line.
+    _mm_store_ps(storeLanes, store[0]);
+    _mm_store_ps(storeLanes + 4, store[1]);
+    float sum = 0.0f;
+    for (int i = 0; i < activeCombs; ++i) {
+      CombFilter& comb = mCombs[i];
+      float* const slot = comb.storage + positions[i];
+      const float output = FlushDenormal(*slot);
+      storeLanes[i] = FlushDenormal(storeLanes[i] * comb.damp1 + output * comb.damp2);
+      *slot = mDelayed[j] + storeLanes[i] * comb.feedback;
+      if (++positions[i] >= comb.length) positions[i] = 0;
+      sum += output;
     }
+    mSum[j] = BassCut ? filter.Process(sum) : sum;
+    store[0] = _mm_load_ps(storeLanes);
+    store[1] = _mm_load_ps(storeLanes + 4);
+    ++j;
+    clear = framesToWrap();
   }
+
   _mm_store_ps(storeLanes, store[0]);
   _mm_store_ps(storeLanes + 4, store[1]);
-  for (; j < nFrames; ++j) {
-    for (int i = 0; i < activeCombs; ++i) {
-      storeLanes[i] = FlushDenormal(storeLanes[i] * damp1Lanes[i] + mCombWork[i][j]);
-      mCombWork[i][j] = storeLanes[i];
-    }
-    if (BassCut) mSum[j] = filter.Process(mSum[j]);
+  for (int i = 0; i < activeCombs; ++i) {
+    mCombs[i].filterStore = storeLanes[i];
+    mCombs[i].position = positions[i];
   }
-  for (int i = 0; i < activeCombs; ++i) mCombs[i].filterStore = storeLanes[i];
   if (BassCut) mBassCut = filter;
 }
 
-// Combs, second pass: the damping recursions (and the bass cut on the finished sum).
-void ReverbEngine::RunDampingAndBassCut(int nFrames) {
+void ReverbEngine::RunCombBank(int nFrames) {
   if (mBassCutOn) {
-    RunCombLoops<true>(nFrames);
+    RunCombs<true>(nFrames);
   } else {
-    RunCombLoops<false>(nFrames);
-  }
-}
-
-// Combs, third pass: write input + filter store * feedback back into every line.
-void ReverbEngine::WriteCombs(int nFrames) {
-  const int activeCombs = std::max(0, mActiveCombs);
-  for (int i = 0; i < activeCombs; ++i) {
-    CombFilter& comb = mCombs[i];
-    const float feedback = comb.feedback;
-    comb.position = ForEachRun(comb.position, comb.length, nFrames, [&](int offset, int index, int count) {
-      float* __restrict buffer = comb.storage + index;
-      const float* __restrict store = mCombWork[i] + offset;
-      const float* __restrict input = mDelayed + offset;
-      for (int t = 0; t < count; ++t) buffer[t] = input[t] + store[t] * feedback;
-    });
+    RunCombs<false>(nFrames);
   }
 }
 
@@ -592,10 +632,8 @@ void ReverbEngine::RunSpread(int nFrames) {
 
 // Left chain (mSum) and right chain (mRightChain) through their all-pass lines.
 void ReverbEngine::RunAllpassChains(int nFrames) {
-  for (int k = 0; k < mActiveAllpasses; ++k) {
-    RunAllpass(mLeftAllpasses[k], mSum, nFrames);
-    RunAllpass(mRightAllpasses[k], mRightChain, nFrames);
-  }
+  RunAllpassSeries(mLeftAllpasses, mActiveAllpasses, mSum, nFrames);
+  RunAllpassSeries(mRightAllpasses, mActiveAllpasses, mRightChain, nFrames);
 }
 
 void ReverbEngine::MixOutput(float* left, float* right, int nFrames) {

@@ -102,7 +102,7 @@ class ReverbEngine {
   static float SizeMultiplier(int index);
 
  private:
-  // Frames processed per pass of the block path; bounded again by the shortest running comb.
+  // Frames processed per pass of the block path.
   static constexpr int kChunk = 256;
 
   void UpdateCombLength(int i);
@@ -116,11 +116,9 @@ class ReverbEngine {
   // The block path, one function per stage over a chunk of at most kChunk frames.
   void ProcessChunk(float* left, float* right, int nFrames);
   void RunPreDelay(const float* left, const float* right, int nFrames);
-  void ReadCombs(int nFrames);
   template <bool BassCut>
-  void RunCombLoops(int nFrames);
-  void RunDampingAndBassCut(int nFrames);
-  void WriteCombs(int nFrames);
+  void RunCombs(int nFrames);
+  void RunCombBank(int nFrames);
   void RunSpread(int nFrames);
   void RunAllpassChains(int nFrames);
   void MixOutput(float* left, float* right, int nFrames);
@@ -175,8 +173,7 @@ class ReverbEngine {
   bool mExtentsStale = true;
 
   // Scratch of the block path.
-  float mDelayed[kChunk];              // pre-delay output, the input of every comb
-  float mSum[kChunk];                  // comb sum, then the left chain
-  float mRightChain[kChunk];           // spread output, the right chain
-  alignas(16) float mCombWork[kNumCombs][kChunk];  // per comb: damped output, then the filter store
+  float mDelayed[kChunk];     // pre-delay output, the input of every comb
+  float mSum[kChunk];         // comb sum, then the left chain
+  float mRightChain[kChunk];  // spread output, the right chain
 };

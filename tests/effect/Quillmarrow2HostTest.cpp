@@ -66,7 +66,7 @@ TEST_F(Quillmarrow2Host, IdentityAndLayout) {
   EXPECT_EQ(effect->numInputs, 2);
   EXPECT_EQ(effect->numOutputs, 2);
   EXPECT_EQ(effect->uniqueID, 0x6F727632);
-  EXPECT_EQ(effect->version, 10000);  // version word 0x00010000 in its decimal form
+  EXPECT_EQ(effect->version, 10000);     // version word 0x00010000 in its decimal form
   EXPECT_EQ(effect->initialDelay, 220);  // the limiter's look-ahead: "Limit" is on by default
   EXPECT_EQ(Text(effGetEffectName, 0), "Quillmarrow2");
   EXPECT_EQ(Text(effGetVendorString, 0), "Orvantil");
