@@ -28,6 +28,8 @@ void ZeroFloats(float* data, int count) {
 // At 44.1 kHz: the spread's initial write index, and the gate's count of silent samples before it closes.
 constexpr float kInitialSpreadWrite = 2248.0f;
 constexpr float kGateSamples = 1000.0f;
+// The frequency at which the damping keeps its strength when the rate changes.
+constexpr double kDampMatchHz = 2000.0;
 
 }  // namespace
 
@@ -211,10 +213,17 @@ void ReverbEngine::SetDamp(float v) {
 }
 
 void ReverbEngine::UpdateCombFilters() {
-  // The damping low-pass keeps its time constant in seconds: its pole d at 44.1 kHz becomes d^(44100 / rate).
+  // The damping low-pass takes the pole that gives it, at this rate, the loss per pass it has at 44.1 kHz
+  // at kDampMatchHz: a comb then loses the same per second there, and the sound decays alike.
   float pole = mDamp;
-  if (mRateScale != 1.0f) {
-    pole = static_cast<float>(std::pow(static_cast<double>(mDamp), 1.0 / static_cast<double>(mRateScale)));
+  if (mRateScale != 1.0f && mDamp > 0.0f) {
+    const double d = mDamp;
+    const double referenceCos = std::cos(2.0 * M_PI * kDampMatchHz / kReferenceRate);
+    const double gain2 = (1.0 - d) * (1.0 - d) / (1.0 - 2.0 * d * referenceCos + d * d);
+    const double rateCos = std::cos(2.0 * M_PI * kDampMatchHz / mSampleRate);
+    // (1 - p)^2 / (1 - 2 p cos + p^2) = gain2, solved for the pole p in 0..1.
+    const double a = 1.0 - gain2, b = 1.0 - gain2 * rateCos;
+    pole = static_cast<float>((b - std::sqrt(b * b - a * a)) / a);
   }
   for (CombFilter& comb : mCombs) {
     comb.feedback = mRoomTime;

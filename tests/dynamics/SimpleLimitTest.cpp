@@ -125,30 +125,42 @@ TEST_F(ConfiguredLimit, LoudStepSettlesAtTheThresholdWithOneGainForBothChannels)
   EXPECT_NEAR(lastLeft, limit.GetThreshold(), 1e-5f);
 }
 
-TEST_F(ConfiguredLimit, BlockProcessingMatchesFrameByFrame) {
-  SimpleLimit reference;
-  reference.SetSampleRate(44100.0f);
-  reference.SetThresholdDb(-0.5f);
-  reference.SetAttackMs(5.0f);
-  reference.SetReleaseMs(20.0f);
-  reference.ResetState();
-
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<float> dist(-2.0f, 2.0f);
-  std::vector<float> left(5000), right(5000);
-  for (int i = 0; i < 5000; ++i) {
-    const float burst = (i / 700) % 2 ? 1.0f : 0.1f;
-    left[i] = dist(rng) * burst;
-    right[i] = dist(rng) * burst;
-  }
-  std::vector<float> blockLeft = left, blockRight = right;
-  for (int start = 0; start < 5000; start += 512) {
-    limit.ProcessBlock(blockLeft.data() + start, blockRight.data() + start, std::min(512, 5000 - start));
-  }
-  for (int i = 0; i < 5000; ++i) {
-    reference.Process(left[i], right[i]);
-    ASSERT_EQ(left[i], blockLeft[i]) << i;
-    ASSERT_EQ(right[i], blockRight[i]) << i;
+// The block path, including its shortcut for quiet chunks while the envelope rests, gives every sample the
+// per-frame path gives: bursts above the threshold between quiet stretches, at several look-aheads and
+// block sizes.
+TEST(SimpleLimit, BlockProcessingMatchesFrameByFrame) {
+  const struct {
+    float rate;
+    int block;
+  } cases[] = {{44100.0f, 512}, {44100.0f, 37}, {22050.0f, 1000}, {192000.0f, 4096}, {96000.0f, 1}};
+  for (const auto& c : cases) {
+    SimpleLimit block, reference;
+    for (SimpleLimit* limit : {&block, &reference}) {
+      limit->SetSampleRate(c.rate);
+      limit->SetThresholdDb(-0.5f);
+      limit->SetAttackMs(5.0f);
+      limit->SetReleaseMs(20.0f);
+      limit->ResetState();
+    }
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> dist(-2.0f, 2.0f);
+    const int frames = 20000;
+    std::vector<float> left(frames), right(frames);
+    for (int i = 0; i < frames; ++i) {
+      const float burst = (i / 3000) % 2 ? 1.0f : 0.1f;
+      left[i] = dist(rng) * burst;
+      right[i] = dist(rng) * burst;
+    }
+    std::vector<float> blockLeft = left, blockRight = right;
+    for (int start = 0; start < frames; start += c.block) {
+      block.ProcessBlock(blockLeft.data() + start, blockRight.data() + start,
+                         std::min(c.block, frames - start));
+    }
+    for (int i = 0; i < frames; ++i) {
+      reference.Process(left[i], right[i]);
+      ASSERT_EQ(left[i], blockLeft[i]) << c.rate << " Hz, blocks of " << c.block << ", frame " << i;
+      ASSERT_EQ(right[i], blockRight[i]) << c.rate << " Hz, blocks of " << c.block << ", frame " << i;
+    }
   }
 }
 

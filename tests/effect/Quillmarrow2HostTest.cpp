@@ -9,6 +9,7 @@
 
 #include "framework/vst2/VstAbi.h"
 #include "tests/host/PluginLibrary.h"
+#include "tests/host/RecordingHost.h"
 
 namespace {
 
@@ -273,3 +274,83 @@ TEST_F(Quillmarrow2Host, OutOfRangeHostValuesNeverReachTheLinesAsBadLengths) {
 }
 
 }  // namespace
+
+// A host that records the plug-in's calls, to see when the latency change is announced.
+class Quillmarrow2RecordedHost : public Quillmarrow2Host {
+ protected:
+  void SetUp() override {
+    RecordingHost::Instance().Reset();
+    ASSERT_TRUE(library->Loaded()) << QM_PLUGIN_PATH;
+    effect = library->Symbol<EntryPoint>("VSTPluginMain")(RecordingHost::Callback);
+    ASSERT_NE(effect, nullptr);
+    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effSetBlockSize, 0, 512, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+  }
+  size_t IOChangedCalls() const { return RecordingHost::Instance().Calls(audioMasterIOChanged).size(); }
+
+  // One block of 512 frames of a constant on both inputs, processed as a float host does.
+  void Block(float value, std::vector<float>& outLeft, std::vector<float>& outRight) {
+    std::vector<float> inLeft(512, value), inRight(512, value);
+    outLeft.assign(512, 9.0f);
+    outRight.assign(512, 9.0f);
+    float* inputs[2] = {inLeft.data(), inRight.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    effect->processReplacing(effect, inputs, outputs, 512);
+  }
+};
+
+TEST_F(Quillmarrow2RecordedHost, LatencyIsTheLimiterLookAheadAndTheHostIsToldOutsideTheAudioPath) {
+  EXPECT_EQ(effect->initialDelay, 220);
+  EXPECT_EQ(IOChangedCalls(), 0u);  // nothing changed since the host got the descriptor
+
+  // Automation may arrive on the audio thread: the descriptor changes at once, the announcement waits for
+  // the host's next call from its user-interface side.
+  effect->setParameter(effect, 27, 0.0f);  // Limit off
+  EXPECT_EQ(effect->initialDelay, 0);
+  EXPECT_EQ(IOChangedCalls(), 0u);
+  effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
+  EXPECT_EQ(IOChangedCalls(), 1u);
+  effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f);
+  EXPECT_EQ(IOChangedCalls(), 1u);  // told once
+
+  effect->setParameter(effect, 27, 1.0f);
+  EXPECT_EQ(effect->initialDelay, 220);
+  effect->dispatcher(effect, effProcessEvents, 0, 0, nullptr, 0.0f);  // an audio-side call: not here
+  EXPECT_EQ(IOChangedCalls(), 1u);
+  effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f);
+  EXPECT_EQ(IOChangedCalls(), 2u);
+
+  // The look-ahead keeps its 5 ms at other rates; the rate change itself is a user-interface call.
+  const struct {
+    float rate;
+    int latency;
+  } rates[] = {{48000.0f, 240}, {96000.0f, 480}, {192000.0f, 960}, {22050.0f, 110}, {44100.0f, 220}};
+  size_t told = IOChangedCalls();
+  for (const auto& r : rates) {
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, r.rate);
+    EXPECT_EQ(effect->initialDelay, r.latency) << r.rate;
+    EXPECT_EQ(IOChangedCalls(), ++told) << r.rate;
+  }
+  // The same rate again changes nothing and tells nothing.
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+  EXPECT_EQ(IOChangedCalls(), told);
+  // With Limit off the latency stays 0 whatever the rate.
+  effect->setParameter(effect, 27, 0.0f);
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 96000.0f);
+  EXPECT_EQ(effect->initialDelay, 0);
+}
+
+TEST_F(Quillmarrow2RecordedHost, InputAfterALongSilenceIsHeardFromItsFirstBlock) {
+  std::vector<float> left, right;
+  // Three seconds of silence: long enough to fall asleep.
+  for (int block = 0; block < 260; ++block) Block(0.0f, left, right);
+  for (float v : left) ASSERT_EQ(v, 0.0f);
+  // The first block of a steady input: the dry signal leaves the limiter 220 frames later, in this block.
+  Block(0.25f, left, right);
+  for (int i = 0; i < 220; ++i) ASSERT_EQ(left[i], 0.0f) << i;
+  for (int i = 220; i < 512; ++i) {
+    ASSERT_GT(left[i], 0.1f) << i;
+    ASSERT_GT(right[i], 0.1f) << i;
+  }
+}

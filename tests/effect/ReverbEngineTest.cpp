@@ -257,6 +257,38 @@ TEST_F(ReverbEngineTest, BassCutRemovesDirectCurrent) {
   EXPECT_LT(std::fabs(last - 0.5f * 0.0001f * 1.2f), 1e-7f);  // only the dry part remains
 }
 
+// A clear empties everything the lines wrote since the last clear, also beyond lengths that have since been
+// shortened: lengthened again, they must not bring back old audio.
+TEST_F(ReverbEngineTest, MuteAllClearsWhatLongerLinesWroteBeforeTheyWereShortened) {
+  engine.SetMix(1.0f);
+  engine.SetSizeType(19);  // DELAYS 4: long combs
+  std::vector<float> left(2048), right(2048);
+  const auto run = [&](bool noise) {
+    double energy = 0.0;
+    unsigned seed = 5;
+    for (int block = 0; block < 40; ++block) {
+      for (int i = 0; i < 2048; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        left[i] = right[i] = noise ? static_cast<float>(seed >> 8) / (1 << 24) - 0.5f : 0.0f;
+      }
+      engine.ProcessBlock(left.data(), right.data(), 2048);
+      for (int i = 0; i < 2048; ++i) energy += double(left[i]) * left[i] + double(right[i]) * right[i];
+    }
+    return energy;
+  };
+  run(true);
+  const double ringing = run(false);
+  ASSERT_GT(ringing, 1e-3);
+  run(true);
+  std::vector<float> quiet(8, 0.0f), quietRight(8, 0.0f);
+  engine.ProcessBlock(quiet.data(), quietRight.data(), 8);  // the pre-delay slot holds silence
+  engine.SetSizeType(0);                                    // COMBS 1: the combs shrink to a few samples
+  engine.MuteAll();
+  engine.SetSizeType(19);
+  // Only what the damping filters and the bass cut still hold leaks out (they are not cleared).
+  EXPECT_LT(run(false), ringing * 1e-3);
+}
+
 TEST(LevelDetector, TripsOnTheLimitPlusSecondConsecutiveSilentValue) {
   LevelDetector detector(-140.0, 3);
   for (int i = 1; i <= 4; ++i) EXPECT_FALSE(detector.Update(0.0)) << i;

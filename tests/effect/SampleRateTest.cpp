@@ -1,0 +1,191 @@
+// The effect at every host sample rate: the same settings mean the same sound in seconds and Hz, and a
+// rate change, even while audio runs, leaves the effect as a fresh one at the new rate.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <vector>
+
+#include "effect/Quillmarrow2.h"
+
+namespace {
+
+constexpr float kRates[] = {22050.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f};
+
+std::unique_ptr<Quillmarrow2> OpenAt(float rate, int program) {
+  auto plugin = std::make_unique<Quillmarrow2>(nullptr);
+  AEffect* effect = plugin->GetAEffect();
+  effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, rate);
+  effect->dispatcher(effect, effSetBlockSize, 0, 512, nullptr, 0.0f);
+  effect->dispatcher(effect, effSetProgram, 0, program, nullptr, 0.0f);
+  return plugin;
+}
+
+// Runs the frames through the effect in blocks of 512 (both channels get `in`), appending the output.
+void Render(Quillmarrow2& plugin, const std::vector<double>& in, std::vector<double>& left,
+            std::vector<double>& right) {
+  std::vector<double> outLeft(512), outRight(512), block(512);
+  for (size_t start = 0; start < in.size(); start += 512) {
+    const int n = static_cast<int>(std::min<size_t>(512, in.size() - start));
+    std::copy(in.begin() + start, in.begin() + start + n, block.begin());
+    double* inputs[2] = {block.data(), block.data()};
+    double* outputs[2] = {outLeft.data(), outRight.data()};
+    plugin.ProcessBlock(inputs, outputs, n);
+    left.insert(left.end(), outLeft.begin(), outLeft.begin() + n);
+    right.insert(right.end(), outRight.begin(), outRight.begin() + n);
+  }
+}
+
+// Reverberation time of an impulse response (s): Schroeder's backward-integrated energy decay, fitted by a
+// straight line (least squares, in dB over seconds) between -5 and -35 dB, extrapolated to 60 dB (T30). 0
+// when the decay does not reach -35 dB. A sparse comb reverb decays in steps; the fit over the longer range
+// keeps the estimate from jumping with a single sample of comb length.
+double ReverberationTime(const std::vector<double>& left, const std::vector<double>& right, float rate) {
+  std::vector<double> decay(left.size() + 1, 0.0);
+  for (size_t i = left.size(); i-- > 0;) decay[i] = decay[i + 1] + left[i] * left[i] + right[i] * right[i];
+  double n = 0.0, sumT = 0.0, sumD = 0.0, sumTT = 0.0, sumTD = 0.0;
+  bool reached = false;
+  for (size_t i = 0; i < left.size(); ++i) {
+    const double dB = 10.0 * std::log10(decay[i] / decay[0]);
+    if (dB > -5.0) continue;
+    if (dB < -35.0) {
+      reached = true;
+      break;
+    }
+    const double t = i / static_cast<double>(rate);
+    n += 1.0;
+    sumT += t;
+    sumD += dB;
+    sumTT += t * t;
+    sumTD += t * dB;
+  }
+  if (!reached) return 0.0;
+  const double slope = (n * sumTD - sumT * sumD) / (n * sumTT - sumT * sumT);
+  return -60.0 / slope;
+}
+
+// Frequency (Hz) at which the bass cut's response is 3 dB below its passband, found by bisection.
+double BassCutCorner(const BassCutFilter& f, float rate) {
+  const auto gainDb = [&](double hz) {
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * M_PI * hz / rate), z2 = z1 * z1;
+    const std::complex<double> h = (double(f.b0) + double(f.b1) * z1 + double(f.b2) * z2) /
+                                   (1.0 + double(f.a1) * z1 + double(f.a2) * z2);
+    return 20.0 * std::log10(std::abs(h));
+  };
+  double lo = 1.0, hi = 5000.0;
+  for (int step = 0; step < 60; ++step) {
+    const double mid = 0.5 * (lo + hi);
+    (gainDb(mid) < -3.0 ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+struct Measured {
+  double reverberation, bassCut, lookAheadMs;
+};
+
+Measured Measure(float rate, int program) {
+  auto plugin = OpenAt(rate, program);
+  AEffect* effect = plugin->GetAEffect();
+  effect->setParameter(effect, kQMmix, 1.0f);  // the reverb alone: the dry impulse would dominate the decay
+  // The impulse is band-limited to 3 kHz, the same pulse in seconds at every rate: a bare one-sample
+  // impulse would put energy up to each rate's Nyquist frequency, where the damping rightly decays fast,
+  // and the estimate would measure the bandwidth instead of the reverb.
+  std::vector<double> impulse(static_cast<size_t>(rate * 3.0f), 0.0), left, right;
+  const double halfWidth = 0.001, cutoff = 3000.0;
+  for (size_t i = 0; i < impulse.size(); ++i) {
+    const double t = i / static_cast<double>(rate) - halfWidth;
+    if (std::fabs(t) >= halfWidth) continue;
+    const double x = 2.0 * M_PI * cutoff * t;
+    const double sinc = x == 0.0 ? 1.0 : std::sin(x) / x;
+    impulse[i] = 0.5 * sinc * (0.5 + 0.5 * std::cos(M_PI * t / halfWidth));
+  }
+  Render(*plugin, impulse, left, right);
+  return {ReverberationTime(left, right, rate), BassCutCorner(plugin->GetEngine().GetBassCut(), rate),
+          1000.0 * plugin->GetLimiter().GetLookAhead() / rate};
+}
+
+TEST(SampleRate, ReverberationBassCutAndLookAheadKeepTheirTimesAndFrequencies) {
+  for (int program : {0, 9, 11, 16}) {
+    const Measured reference = Measure(44100.0f, program);
+    ASSERT_GT(reference.reverberation, 0.1) << program;
+    EXPECT_NEAR(reference.bassCut, 130.1, 1.0);  // cutoff 165.4 Hz with damping 1
+    EXPECT_NEAR(reference.lookAheadMs, 4.99, 0.01);
+    for (float rate : kRates) {
+      const Measured m = Measure(rate, program);
+      // At 22.05 kHz every comb length is rounded to half as many samples; one program measures 2.2 % short.
+      const double tolerance = rate < 44100.0f ? 0.025 : 0.02;
+      EXPECT_NEAR(m.reverberation, reference.reverberation, tolerance * reference.reverberation)
+          << "program " << program << " at " << rate << " Hz";
+      EXPECT_NEAR(m.bassCut, reference.bassCut, 0.01 * reference.bassCut) << rate;
+      // Whole samples: within one sample of 5 ms.
+      EXPECT_NEAR(m.lookAheadMs, 5.0, 1000.0 / rate) << rate;
+    }
+  }
+}
+
+TEST(SampleRate, SizesFollowTheRate) {
+  const struct {
+    float rate;
+    int combMax, lastComb, lookAhead, spreadWrite;
+  } rows[] = {
+      {44100.0f, 176400, 1426, 220, 2700},
+      {48000.0f, 192000, 1552, 240, 2936},
+      {96000.0f, 384000, 3104, 480, 5876},
+      {22050.0f, 88200, 713, 110, 1348},
+  };
+  for (const auto& row : rows) {
+    auto plugin = OpenAt(row.rate, 0);
+    const ReverbEngine& engine = plugin->GetEngine();
+    EXPECT_EQ(engine.GetCombMax(), row.combMax) << row.rate;
+    EXPECT_EQ(engine.GetCombLength(7), row.lastComb) << row.rate;
+    EXPECT_EQ(plugin->GetLimiter().GetLookAhead(), row.lookAhead) << row.rate;
+    EXPECT_EQ(engine.GetSpreadWriteIndex(), row.spreadWrite) << row.rate;
+    EXPECT_EQ(plugin->GetLatency(), row.lookAhead) << row.rate;
+  }
+}
+
+TEST(SampleRate, HostRatesOutsideTheEngineRangeAreHeldToIt) {
+  auto plugin = OpenAt(44100.0f, 0);
+  AEffect* effect = plugin->GetAEffect();
+  for (float nonsense : {0.0f, -48000.0f, std::nanf("")}) {
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, nonsense);
+    EXPECT_EQ(plugin->GetEngine().GetSampleRate(), 44100.0f) << nonsense;
+  }
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 1e7f);
+  EXPECT_EQ(plugin->GetEngine().GetSampleRate(), static_cast<float>(Quillmarrow2::kMaxSampleRate));
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 100.0f);
+  EXPECT_EQ(plugin->GetEngine().GetSampleRate(), static_cast<float>(Quillmarrow2::kMinSampleRate));
+}
+
+// A rate change while audio runs (hosts do not always suspend first), and back: afterwards the effect
+// gives exactly what a fresh instance at that rate gives.
+TEST(SampleRate, RateChangeWhileAudioRunsAndBack) {
+  std::vector<double> noise(44100);
+  unsigned seed = 99;
+  for (double& v : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<double>(seed >> 8) / (1 << 24) - 0.5;
+  }
+  auto plugin = OpenAt(44100.0f, 11);
+  AEffect* effect = plugin->GetAEffect();
+  std::vector<double> left, right;
+  Render(*plugin, noise, left, right);
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 96000.0f);
+  left.clear();
+  right.clear();
+  Render(*plugin, noise, left, right);
+  for (size_t i = 0; i < left.size(); ++i) ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i]));
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+
+  auto fresh = OpenAt(44100.0f, 11);
+  std::vector<double> afterLeft, afterRight, freshLeft, freshRight;
+  Render(*plugin, noise, afterLeft, afterRight);
+  Render(*fresh, noise, freshLeft, freshRight);
+  EXPECT_EQ(afterLeft, freshLeft);
+  EXPECT_EQ(afterRight, freshRight);
+}
+
+}  // namespace
