@@ -492,110 +492,119 @@ inline __m128 FlushDenormals(__m128 value) {
 
 }  // namespace
 
-// The comb bank over the chunk (input mDelayed, output sum in mSum), with the bass cut on the sum.
-// Four frames at a time while no running line wraps within them: every comb's four outputs are read as one
-// vector and summed in comb order; a 4 x 4 transpose turns the per-comb vectors into per-frame vectors of
-// four combs, whose damping recursions then run side by side; transposed back, the four new values go into
-// each line as one vector. The bass cut's recursion runs beside them. Frames next to a wrap go one at a
-// time, exactly as ProcessSample runs them.
-template <bool BassCut>
+// The comb bank over the chunk (input mDelayed, output sum in mSum), with the bass cut on the sum, for
+// NumCombs running combs. Four frames at a time while no line wraps within them: every comb's four outputs
+// are read as one vector and summed in comb order; a 4 x 4 transpose turns the per-comb vectors into
+// per-frame vectors of four combs, whose damping recursions then run side by side; transposed back, the four
+// new values go into each line as one vector. The bass cut's recursion runs beside them. Frames at a wrap
+// go one at a time, exactly as ProcessSample runs them.
+template <int NumCombs, bool BassCut>
 void ReverbEngine::RunCombs(int nFrames) {
-  const int activeCombs = std::min(std::max(0, mActiveCombs), static_cast<int>(kNumCombs));
-  alignas(16) float storeLanes[kNumCombs];
-  alignas(16) float damp1Lanes[kNumCombs];
-  int positions[kNumCombs];
-  for (int i = 0; i < kNumCombs; ++i) {
-    const bool on = i < activeCombs;
-    // Lanes of combs that do not run take no input and stay at zero; they are never written back.
-    storeLanes[i] = on ? mCombs[i].filterStore : 0.0f;
-    damp1Lanes[i] = on ? mCombs[i].damp1 : 0.0f;
-    positions[i] = mCombs[i].position;
+  alignas(16) float storeLanes[kNumCombs] = {};  // lanes of combs that do not run stay at zero
+  alignas(16) float damp1Lanes[kNumCombs] = {};
+  __m128 damp2[NumCombs > 0 ? NumCombs : 1], feedback[NumCombs > 0 ? NumCombs : 1];
+  for (int i = 0; i < NumCombs; ++i) {
+    storeLanes[i] = mCombs[i].filterStore;
+    damp1Lanes[i] = mCombs[i].damp1;
+    damp2[i] = _mm_set1_ps(mCombs[i].damp2);
+    feedback[i] = _mm_set1_ps(mCombs[i].feedback);
   }
   __m128 store[2] = {_mm_load_ps(storeLanes), _mm_load_ps(storeLanes + 4)};
   const __m128 damp1[2] = {_mm_load_ps(damp1Lanes), _mm_load_ps(damp1Lanes + 4)};
   BassCutFilter filter = mBassCut;
 
-  // Frames every running line can go before one of them wraps (0 when a position lies beyond its length).
-  const auto framesToWrap = [&]() {
-    int frames = kChunk;
-    for (int i = 0; i < activeCombs; ++i)
-      frames = std::min(frames, std::max(0, mCombs[i].length - positions[i]));
-    return frames;
-  };
-  int clear = framesToWrap();
   for (int j = 0; j < nFrames;) {
-    if (clear >= 4 && j + 4 <= nFrames) {
-      __m128 sum = _mm_setzero_ps();
-      __m128 rows[kNumCombs];
-      for (int i = 0; i < kNumCombs; ++i) {
-        if (i < activeCombs) {
-          const __m128 output = FlushDenormals(_mm_loadu_ps(mCombs[i].storage + positions[i]));
-          sum = _mm_add_ps(sum, output);
-          rows[i] = _mm_mul_ps(output, _mm_set1_ps(mCombs[i].damp2));
-        } else {
-          rows[i] = _mm_setzero_ps();
+    // Frames every line can go before one of them wraps (0 when a position lies beyond its length).
+    int clear = nFrames - j;
+    for (int i = 0; i < NumCombs; ++i) clear = std::min(clear, mCombs[i].length - mCombs[i].position);
+    const int groups = std::max(clear, 0) / 4;
+    if (groups > 0) {
+      float* lines[NumCombs > 0 ? NumCombs : 1];
+      for (int i = 0; i < NumCombs; ++i) lines[i] = mCombs[i].storage + mCombs[i].position;
+      for (int g = 0; g < groups; ++g, j += 4) {
+        __m128 sum = _mm_setzero_ps();
+        __m128 rows[kNumCombs];
+        for (int i = 0; i < kNumCombs; ++i) {
+          if (i < NumCombs) {
+            const __m128 output = FlushDenormals(_mm_loadu_ps(lines[i] + 4 * g));
+            sum = _mm_add_ps(sum, output);
+            rows[i] = _mm_mul_ps(output, damp2[i]);
+          } else {
+            rows[i] = _mm_setzero_ps();
+          }
+        }
+        _mm_storeu_ps(mSum + j, sum);
+        for (int h = 0; h < (NumCombs > 4 ? 2 : 1); ++h) {
+          __m128* const r = rows + 4 * h;
+          _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+          for (int t = 0; t < 4; ++t) {
+            store[h] = FlushDenormals(_mm_add_ps(_mm_mul_ps(store[h], damp1[h]), r[t]));
+            r[t] = store[h];
+          }
+          _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+        }
+        const __m128 input = _mm_loadu_ps(mDelayed + j);
+        for (int i = 0; i < NumCombs; ++i) {
+          _mm_storeu_ps(lines[i] + 4 * g, _mm_add_ps(input, _mm_mul_ps(rows[i], feedback[i])));
+        }
+        if (BassCut) {
+          for (int t = j; t < j + 4; ++t) mSum[t] = filter.Process(mSum[t]);
         }
       }
-      _mm_storeu_ps(mSum + j, sum);
-      for (int h = 0; h < 2; ++h) {
-        __m128* const r = rows + 4 * h;
-        _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
-        for (int t = 0; t < 4; ++t) {
-          store[h] = FlushDenormals(_mm_add_ps(_mm_mul_ps(store[h], damp1[h]), r[t]));
-          r[t] = store[h];
-        }
-        _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
-      }
-      const __m128 input = _mm_loadu_ps(mDelayed + j);
-      for (int i = 0; i < activeCombs; ++i) {
+      for (int i = 0; i < NumCombs; ++i) {
         CombFilter& comb = mCombs[i];
-        _mm_storeu_ps(comb.storage + positions[i],
-                      _mm_add_ps(input, _mm_mul_ps(rows[i], _mm_set1_ps(comb.feedback))));
-        positions[i] += 4;
-        if (positions[i] >= comb.length) positions[i] = 0;
+        comb.position += 4 * groups;
+        if (comb.position >= comb.length) comb.position = 0;
       }
-      if (BassCut) {
-        for (int t = j; t < j + 4; ++t) mSum[t] = filter.Process(mSum[t]);
-      }
-      j += 4;
-      clear -= 4;
-      if (clear < 4) clear = framesToWrap();
       continue;
     }
     // One frame, line by line.
     _mm_store_ps(storeLanes, store[0]);
     _mm_store_ps(storeLanes + 4, store[1]);
     float sum = 0.0f;
-    for (int i = 0; i < activeCombs; ++i) {
+    for (int i = 0; i < NumCombs; ++i) {
       CombFilter& comb = mCombs[i];
-      float* const slot = comb.storage + positions[i];
+      float* const slot = comb.storage + comb.position;
       const float output = FlushDenormal(*slot);
       storeLanes[i] = FlushDenormal(storeLanes[i] * comb.damp1 + output * comb.damp2);
       *slot = mDelayed[j] + storeLanes[i] * comb.feedback;
-      if (++positions[i] >= comb.length) positions[i] = 0;
+      if (++comb.position >= comb.length) comb.position = 0;
       sum += output;
     }
     mSum[j] = BassCut ? filter.Process(sum) : sum;
     store[0] = _mm_load_ps(storeLanes);
     store[1] = _mm_load_ps(storeLanes + 4);
     ++j;
-    clear = framesToWrap();
   }
 
   _mm_store_ps(storeLanes, store[0]);
   _mm_store_ps(storeLanes + 4, store[1]);
-  for (int i = 0; i < activeCombs; ++i) {
-    mCombs[i].filterStore = storeLanes[i];
-    mCombs[i].position = positions[i];
-  }
+  for (int i = 0; i < NumCombs; ++i) mCombs[i].filterStore = storeLanes[i];
   if (BassCut) mBassCut = filter;
 }
 
 void ReverbEngine::RunCombBank(int nFrames) {
-  if (mBassCutOn) {
-    RunCombs<true>(nFrames);
-  } else {
-    RunCombs<false>(nFrames);
+  switch (std::min(std::max(0, mActiveCombs), static_cast<int>(kNumCombs))) {
+#define QM_COMB_CASE(count)            \
+  case count:                          \
+    if (mBassCutOn) {                  \
+      RunCombs<count, true>(nFrames);  \
+    } else {                           \
+      RunCombs<count, false>(nFrames); \
+    }                                  \
+    break;
+    QM_COMB_CASE(0)
+    QM_COMB_CASE(1)
+    QM_COMB_CASE(2)
+    QM_COMB_CASE(3)
+    QM_COMB_CASE(4)
+    QM_COMB_CASE(5)
+    QM_COMB_CASE(6)
+    QM_COMB_CASE(7)
+    QM_COMB_CASE(8)
+#undef QM_COMB_CASE
+    default:
+      break;
   }
 }
 

@@ -116,7 +116,7 @@ class ReverbEngine {
   // The block path, one function per stage over a chunk of at most kChunk frames.
   void ProcessChunk(float* left, float* right, int nFrames);
   void RunPreDelay(const float* left, const float* right, int nFrames);
-  template <bool BassCut>
+  template <int NumCombs, bool BassCut>
   void RunCombs(int nFrames);
   void RunCombBank(int nFrames);
   void RunSpread(int nFrames);

@@ -28,11 +28,12 @@ struct Options {
 };
 
 void Usage(FILE* out) {
-  std::fprintf(out,
-               "usage: instance_memory [PLUGIN] [--instances N] [--sr HZ] [--seconds S] [--program N]\n\n"
-               "Opens one instance of the VST 2 plug-in (default: the Quillmarrow2 built with this program),\n"
-               "runs S seconds of noise through it (default 2), then opens N more (default 8) and does the\n"
-               "same for each, and prints the resident memory of the process at each step and per instance.\n");
+  std::fprintf(
+      out,
+      "usage: instance_memory [PLUGIN] [--instances N] [--sr HZ] [--seconds S] [--program N]\n\n"
+      "Opens one instance of the VST 2 plug-in (default: the Quillmarrow2 built with this program),\n"
+      "runs S seconds of noise through it (default 2), then opens N more (default 8) and does the\n"
+      "same for each, and prints the resident memory of the process at each step and per instance.\n");
 }
 
 bool ParseNumber(const char* text, double& value) {
@@ -122,8 +123,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto entry = library.Symbol<EntryPoint>("VSTPluginMain");
+  if (!entry) entry = library.Symbol<EntryPoint>("main");  // the older name, still exported by some
   if (!entry) {
-    std::fprintf(stderr, "instance_memory: error: %s exports no VSTPluginMain\n", options.plugin.c_str());
+    std::fprintf(stderr, "instance_memory: error: %s exports neither VSTPluginMain nor main\n",
+                 options.plugin.c_str());
     return 1;
   }
 
@@ -146,7 +149,8 @@ int main(int argc, char** argv) {
 
   const double mb = 1024.0 * 1024.0;
   std::printf("plug-in            %s\n", options.plugin.c_str());
-  std::printf("sample rate        %.0f Hz, %.1f s of noise per instance%s\n", options.sampleRate, options.seconds,
+  std::printf("sample rate        %.0f Hz, %.1f s of noise per instance%s\n", options.sampleRate,
+              options.seconds,
               options.program >= 0 ? (", program " + std::to_string(options.program)).c_str() : "");
   std::printf("library loaded     %8.2f MB resident\n", loaded / mb);
   std::printf("first instance     %+8.2f MB\n", (first - loaded) / mb);
