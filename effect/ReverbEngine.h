@@ -69,10 +69,6 @@ class ReverbEngine {
   void SetBassCut(bool on) { mBassCutOn = on; }
 
   float GetSampleRate() const { return mSampleRate; }
-  /// Length of the spread ring's storage (floats).
-  int GetSpreadSize() const { return static_cast<int>(mSpreadStorage.size()); }
-  /// Comb loop's damping coefficient d (the one-pole's pole) as used at this rate.
-  float GetCombDamp1(int i) const { return mCombs[i].damp1; }
 
   // Read access for the owner and for tests.
   int GetCombMax() const { return mCombMax; }
