@@ -28,6 +28,7 @@ void ZeroFloats(float* data, int count) {
 // At 44.1 kHz: the spread's initial write index, and the gate's count of silent samples before it closes.
 constexpr float kInitialSpreadWrite = 2248.0f;
 constexpr float kGateSamples = 1000.0f;
+constexpr double kPi = 3.14159265358979323846;
 // The frequency at which the damping keeps its strength when the rate changes.
 constexpr double kDampMatchHz = 2000.0;
 
@@ -218,9 +219,9 @@ void ReverbEngine::UpdateCombFilters() {
   float pole = mDamp;
   if (mRateScale != 1.0f && mDamp > 0.0f) {
     const double d = mDamp;
-    const double referenceCos = std::cos(2.0 * M_PI * kDampMatchHz / kReferenceRate);
+    const double referenceCos = std::cos(2.0 * kPi * kDampMatchHz / kReferenceRate);
     const double gain2 = (1.0 - d) * (1.0 - d) / (1.0 - 2.0 * d * referenceCos + d * d);
-    const double rateCos = std::cos(2.0 * M_PI * kDampMatchHz / mSampleRate);
+    const double rateCos = std::cos(2.0 * kPi * kDampMatchHz / mSampleRate);
     // (1 - p)^2 / (1 - 2 p cos + p^2) = gain2, solved for the pole p in 0..1.
     const double a = 1.0 - gain2, b = 1.0 - gain2 * rateCos;
     pole = static_cast<float>((b - std::sqrt(b * b - a * a)) / a);

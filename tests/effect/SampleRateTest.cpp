@@ -11,6 +11,7 @@
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
 constexpr float kRates[] = {22050.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f};
 
 std::unique_ptr<Quillmarrow2> OpenAt(float rate, int program) {
@@ -69,7 +70,7 @@ double ReverberationTime(const std::vector<double>& left, const std::vector<doub
 // Frequency (Hz) at which the bass cut's response is 3 dB below its passband, found by bisection.
 double BassCutCorner(const BassCutFilter& f, float rate) {
   const auto gainDb = [&](double hz) {
-    const std::complex<double> z1 = std::polar(1.0, -2.0 * M_PI * hz / rate), z2 = z1 * z1;
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * hz / rate), z2 = z1 * z1;
     const std::complex<double> h = (double(f.b0) + double(f.b1) * z1 + double(f.b2) * z2) /
                                    (1.0 + double(f.a1) * z1 + double(f.a2) * z2);
     return 20.0 * std::log10(std::abs(h));
@@ -98,9 +99,9 @@ Measured Measure(float rate, int program) {
   for (size_t i = 0; i < impulse.size(); ++i) {
     const double t = i / static_cast<double>(rate) - halfWidth;
     if (std::fabs(t) >= halfWidth) continue;
-    const double x = 2.0 * M_PI * cutoff * t;
+    const double x = 2.0 * kPi * cutoff * t;
     const double sinc = x == 0.0 ? 1.0 : std::sin(x) / x;
-    impulse[i] = 0.5 * sinc * (0.5 + 0.5 * std::cos(M_PI * t / halfWidth));
+    impulse[i] = 0.5 * sinc * (0.5 + 0.5 * std::cos(kPi * t / halfWidth));
   }
   Render(*plugin, impulse, left, right);
   return {ReverberationTime(left, right, rate), BassCutCorner(plugin->GetEngine().GetBassCut(), rate),
