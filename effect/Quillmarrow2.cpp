@@ -57,8 +57,9 @@ Quillmarrow2::Quillmarrow2(audioMasterCallback host)
 Quillmarrow2::~Quillmarrow2() = default;
 
 void Quillmarrow2::ConfigureForSampleRate(float sampleRate) {
-  mConfiguredRate = sampleRate;
+  // Allocates first; when that fails, it throws with engine and limiter unchanged.
   mEngine.Initialise(sampleRate, 4.0f);
+  mConfiguredRate = sampleRate;
   mEngine.SetSizeType(8);
   mLimiter.SetSampleRate(sampleRate);
   mLimiter.SetThresholdDb(-0.5f);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -44,10 +45,25 @@ ReverbEngine::ReverbEngine() {
 }
 
 void ReverbEngine::Initialise(float sampleRate, float maxCombSeconds) {
+  // All storage first: when the system has no room, this throws and the engine stays as it was.
+  const int combMax = static_cast<int>(static_cast<float>(static_cast<int>(sampleRate)) * maxCombSeconds);
+  const int maxSpreadOffset = static_cast<int>(9900.0f * (sampleRate / kReferenceRate));
+  const auto floats = [](int count) { return static_cast<size_t>(std::max(count, 1)); };
+  ZeroedStorage combStorage[kNumCombs], leftAllpassStorage[kNumAllpasses], rightAllpassStorage[kNumAllpasses];
+  for (ZeroedStorage& storage : combStorage) storage = ZeroedStorage(floats(combMax));
+  // The pre-delay never runs beyond its maximum (its length stays below it once set).
+  ZeroedStorage preDelayStorage(floats(combMax / 10));
+  for (int k = 0; k < kNumAllpasses; ++k) {
+    leftAllpassStorage[k] = ZeroedStorage(floats(combMax / 40));
+    rightAllpassStorage[k] = ZeroedStorage(floats(combMax / 40));
+  }
+  // The spread ring reaches index offset + 4 at the most.
+  ZeroedStorage spreadStorage(floats(maxSpreadOffset + 100));
+
   mSampleRate = sampleRate;
   mRateScale = sampleRate / kReferenceRate;
   mSpreadSpan = 9000.0f * mRateScale;
-  mMaxSpreadOffset = static_cast<int>(9900.0f * mRateScale);
+  mMaxSpreadOffset = maxSpreadOffset;
 
   // The bass cut keeps its frequency in Hz: 0.00375 of the reference rate, 165.375 Hz.
   mBassCut = BassCutFilter();
@@ -55,7 +71,7 @@ void ReverbEngine::Initialise(float sampleRate, float maxCombSeconds) {
   mBassCut.SetDamping(1.0f);
   mBassCut.SetCutoff(static_cast<float>(static_cast<double>(kReferenceRate * 0.25f) * 0.015));
 
-  mCombMax = static_cast<int>(static_cast<float>(static_cast<int>(sampleRate)) * maxCombSeconds);
+  mCombMax = combMax;
   mPreMax = mCombMax / 10;
   mAllpassMax = mCombMax / 40;
 
@@ -66,19 +82,18 @@ void ReverbEngine::Initialise(float sampleRate, float maxCombSeconds) {
 
   // Fresh storage is zero and not yet backed by memory; lines reach only as far as they run.
   for (int i = 0; i < kNumCombs; ++i) {
-    mCombStorage[i] = ZeroedStorage(static_cast<size_t>(std::max(mCombMax, 1)));
+    mCombStorage[i] = std::move(combStorage[i]);
     mCombs[i] = CombFilter();
     mCombs[i].storage = mCombStorage[i].data();
     mCombExtent[i] = 0;
   }
-  // The pre-delay never runs beyond its maximum (its length stays below it once set).
-  mPreDelayStorage = ZeroedStorage(static_cast<size_t>(std::max(mPreMax, 1)));
+  mPreDelayStorage = std::move(preDelayStorage);
   mPreDelay = PreDelayLine();
   mPreDelay.storage = mPreDelayStorage.data();
   mPreDelay.length = mPreMax;
   for (int k = 0; k < kNumAllpasses; ++k) {
-    mLeftAllpassStorage[k] = ZeroedStorage(static_cast<size_t>(std::max(mAllpassMax, 1)));
-    mRightAllpassStorage[k] = ZeroedStorage(static_cast<size_t>(std::max(mAllpassMax, 1)));
+    mLeftAllpassStorage[k] = std::move(leftAllpassStorage[k]);
+    mRightAllpassStorage[k] = std::move(rightAllpassStorage[k]);
     mLeftAllpasses[k] = AllpassFilter();
     mRightAllpasses[k] = AllpassFilter();
     mLeftAllpasses[k].storage = mLeftAllpassStorage[k].data();
@@ -88,8 +103,7 @@ void ReverbEngine::Initialise(float sampleRate, float maxCombSeconds) {
     mLeftAllpassExtent[k] = 0;
     mRightAllpassExtent[k] = 0;
   }
-  // The spread ring reaches index offset + 4 at the most.
-  mSpreadStorage = ZeroedStorage(static_cast<size_t>(mMaxSpreadOffset + 100));
+  mSpreadStorage = std::move(spreadStorage);
   mSpread = mSpreadStorage.data();
   mSpreadExtent = 0;
 
