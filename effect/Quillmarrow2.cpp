@@ -1,5 +1,7 @@
 #include "effect/Quillmarrow2.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,21 +24,20 @@ double SmoothMeter(double meter, double peak) {
   return (1.0 - c) * meter + c * peak;
 }
 
-// Largest magnitude in x (NaNs are passed over). Four running maxima keep the comparisons independent.
+// Largest magnitude in x; NaNs are passed over (maxps keeps its second operand when either is NaN).
 float PeakMagnitude(const float* x, int n) {
-  float peaks[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  __m128 peaks = _mm_setzero_ps();
   int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    for (int t = 0; t < 4; ++t) {
-      const float magnitude = std::fabs(x[i + t]);
-      peaks[t] = magnitude > peaks[t] ? magnitude : peaks[t];
-    }
-  }
+  for (; i + 4 <= n; i += 4) peaks = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + i), magnitudeBits), peaks);
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, peaks);
+  float peak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
   for (; i < n; ++i) {
     const float magnitude = std::fabs(x[i]);
-    peaks[0] = magnitude > peaks[0] ? magnitude : peaks[0];
+    peak = magnitude > peak ? magnitude : peak;
   }
-  return std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
+  return peak;
 }
 
 }  // namespace
