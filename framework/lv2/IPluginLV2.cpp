@@ -44,6 +44,8 @@ IPluginLV2::IPluginLV2(const Lv2Effect& effect, std::unique_ptr<IPluginBase> plu
   mControls.assign(static_cast<size_t>(nParams), nullptr);
   mMeterPorts.assign(static_cast<size_t>(effect.nMeters), nullptr);
   mSeenControls.resize(static_cast<size_t>(nParams));
+  mControlsBeforeRestore.resize(static_cast<size_t>(nParams));
+  mAwaitsHost.assign(static_cast<size_t>(nParams), 0);
   SeeCurrentValues();
   for (std::vector<double>& scratch : mScratch) scratch.assign(kScratchFrames, 0.0);
   if (map) {
@@ -150,7 +152,13 @@ void IPluginLV2::ApplyControlPorts() {
     if (!mControls[i]) continue;
     const float portValue = *mControls[i];
     // NaN never equals itself: compare the bits so a NaN port is applied once, not every block.
-    if (std::memcmp(&portValue, &mSeenControls[i], sizeof portValue) == 0) continue;
+    if (std::memcmp(&portValue, &mSeenControls[i], sizeof portValue) == 0) {
+      mAwaitsHost[i] = 0;
+      continue;
+    }
+    if (mAwaitsHost[i] && std::memcmp(&portValue, &mControlsBeforeRestore[i], sizeof portValue) == 0)
+      continue;
+    mAwaitsHost[i] = 0;
     mSeenControls[i] = portValue;
     mPlugin->GetParam(i)->SetClamped(portValue);  // NaN counts as the minimum
     mPlugin->OnParameterChange(i);
@@ -160,6 +168,14 @@ void IPluginLV2::ApplyControlPorts() {
 void IPluginLV2::SeeCurrentValues() {
   for (int i = 0; i < mLayout.nParams; ++i)
     mSeenControls[i] = static_cast<float>(mPlugin->GetParam(i)->Value());
+}
+
+void IPluginLV2::AwaitHostPorts() {
+  for (int i = 0; i < mLayout.nParams; ++i) {
+    // A second restore before the host caught up keeps the values the ports still show.
+    if (!mAwaitsHost[i]) mControlsBeforeRestore[i] = mSeenControls[i];
+    mAwaitsHost[i] = 1;
+  }
 }
 
 void IPluginLV2::ProcessSlice(uint32_t offset, int nFrames) {
@@ -228,7 +244,8 @@ LV2_State_Status IPluginLV2::RestoreState(LV2_Handle instance, LV2_State_Retriev
     if (pos < 0 || chunk.Size() - pos < needed) return LV2_STATE_ERR_UNKNOWN;
     if (self->mPlugin->LoadState(&chunk, pos) < 0) return LV2_STATE_ERR_UNKNOWN;
     // Ports that show the restored values keep them exact; a port the host sets otherwise wins at the
-    // next block (control ports are the host's).
+    // next block (control ports are the host's), but not the value it held before the restore.
+    self->AwaitHostPorts();
     self->SeeCurrentValues();
     self->mPlugin->PushParamsToEditor();
     return LV2_STATE_SUCCESS;

@@ -43,6 +43,8 @@ class IPluginLV2 {
   void ApplyControlPorts();
   /// Takes the parameters' current values (as floats) as the values the ports were last seen with.
   void SeeCurrentValues();
+  /// After a restore: the ports' values until then stay unapplied until the host shows new ones.
+  void AwaitHostPorts();
   /// Runs nFrames (at most one scratch block) from the host's float buffers at offset. Lock held.
   void ProcessSlice(uint32_t offset, int nFrames);
   void WriteOutputPorts();
@@ -62,6 +64,10 @@ class IPluginLV2 {
   // The control values last taken from the ports: a port that still holds it is not applied again, so a
   // parameter keeps its exact value (a chunk's double, a default) until the host moves the port.
   std::vector<float> mSeenControls;
+  // After a restore the ports show the old values until the host sets them (a host's own threads may run a
+  // block in between): while a port awaits the host, its value from before the restore is not applied either.
+  std::vector<float> mControlsBeforeRestore;
+  std::vector<uint8_t> mAwaitsHost;
   std::vector<double> mScratch[4];
   IStateChunk mStateChunk;
 };

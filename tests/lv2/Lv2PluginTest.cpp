@@ -197,6 +197,27 @@ TEST_F(Lv2Plugin, RestoredStateStaysExactWhereThePortsShowItAndPortsThatDifferWi
   EXPECT_EQ(lv2.Save(), reference.Chunk());
 }
 
+TEST_F(Lv2Plugin, BlocksRunBeforeTheHostShowsARestoredStateOnThePortsKeepIt) {
+  // Two restores (a host loading a session, then a preset) before the host sets its ports.
+  reference.plugin->LoadPreset(3);
+  const Bytes combs4 = reference.Chunk();
+  reference.plugin->LoadPreset(13);
+  const Bytes echoes = reference.Chunk();
+  ASSERT_EQ(lv2.Restore(combs4), LV2_STATE_SUCCESS);
+  ASSERT_EQ(lv2.Restore(echoes), LV2_STATE_SUCCESS);
+  lv2.RunSilence();  // the ports still show the defaults
+  EXPECT_EQ(lv2.Save(), echoes);
+  lv2.ShowOnPorts(*reference.plugin);
+  lv2.RunSilence();
+  EXPECT_EQ(lv2.Save(), echoes);
+  // Once the host has shown the state, a port moved back to its old value is applied as any move is.
+  Reference fresh;
+  lv2.Control(kComb01) = static_cast<float>(fresh.plugin->GetParam(kComb01)->Value());  // 0.186, not 0.64
+  lv2.RunSilence();
+  reference.Set(kComb01, lv2.Control(kComb01));
+  EXPECT_EQ(lv2.Save(), reference.Chunk());
+}
+
 TEST_F(Lv2Plugin, RefusedStatesChangeNothing) {
   lv2.Control(kQMmix) = 0.25f;
   lv2.RunSilence();
