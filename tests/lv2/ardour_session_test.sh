@@ -90,7 +90,8 @@ s:save_state("", false, false, false, false, false)
 close_session()
 LUA
 
-# Each reverb track bounced twice: what reaches its plug-in, and what leaves it.
+# Each reverb track bounced twice: what reaches its plug-in, and what leaves it, with the latency the plug-in
+# reports (the bounce compensates it). Fields are tab-separated: the file names hold spaces.
 cat >"$work/reload.lua" <<LUA
 $common_lua
 local s = load_session("$session", "session")
@@ -104,8 +105,8 @@ for _, name in ipairs({"Reverb", "Reverb VST"}) do
   for _, include in ipairs({false, true}) do
     local r = t:bounce_range(0, 15 * $rate, ARDOUR.InterThreadInfo(), p, include, "")
     assert(not r:isnil(), "the bounce failed")
-    print(table.concat({"bounced:", name, include and "out" or "in", r:source(0):to_filesource():path(),
-                        r:source(1):to_filesource():path()}, "\t")) -- the names hold spaces
+    print(table.concat({"bounced:", name, include and "out" or "in", p:to_insert():signal_latency(),
+                        r:source(0):to_filesource():path(), r:source(1):to_filesource():path()}, "\t"))
   end
 end
 s:save_state("again", false, false, false, false, false)
@@ -171,27 +172,30 @@ def write_stereo(path, left, right, rate=44100):
                      struct.pack("<IHHIIHH", 16, 3, 2, rate, 8 * rate, 8, 32) +
                      b"data" + struct.pack("<I", len(data)) + data)
 
-bounces = {}
+bounces, latencies = {}, {}
 for line in bounce_list.read_text().splitlines():
-    _, track, stage, left, right = line.split("\t")
+    _, track, stage, latency, left, right = line.split("\t")
     bounces[track, stage] = [read_wav(left), read_wav(right)]
+    latencies[track] = int(latency)
 # The sleep counts blocks. Ardour bounces in cycles of 8192 frames and announces that block size to the VST 2
 # plug-in, which processes each call as one block; the LV2 binding processes a cycle in slices of 1024 frames.
 failed = False
 for track, block in (("Reverb", 1024), ("Reverb VST", 8192)):
-    fed, made = bounces[track, "in"], bounces[track, "out"]
+    fed, made, latency = bounces[track, "in"], bounces[track, "out"], latencies[track]
     fed_file, rendered = session.parent / "fed.wav", session.parent / "rendered.wav"
     write_stereo(fed_file, *fed)
+    # Ardour's bounce is aligned with its input: vsthost's rendering, one latency longer, is compared from
+    # the latency on.
     subprocess.run([vsthost, "render", plugin, str(fed_file), str(rendered), "--program", "Echoes",
-                    "--block", str(block), "--quiet"], check=True)
+                    "--block", str(block), "--tail", str((latency + 1) / 44100), "--quiet"], check=True)
     samples = read_wav(rendered)
-    ours = [samples[0::2], samples[1::2]]
-    if len(made[0]) != len(ours[0]):
+    ours = [samples[2 * latency::2], samples[2 * latency + 1::2]]
+    if len(ours[0]) < len(made[0]):
         sys.exit(f"FAIL: {track}: {len(made[0])} frames bounced, {len(ours[0])} rendered by vsthost")
     differ = [i for c in range(2) for i in range(len(made[c])) if made[c][i] != ours[c][i]]
     tail = max(abs(x) for c in range(2) for x in made[c][14 * 44100:])
-    print(f"{track}: {len(made[0])} frames bounced, {len(differ)} samples differ from vsthost's rendering,"
-          f" tail peak {tail:.4f}")
+    print(f"{track}: {len(made[0])} frames bounced with a latency of {latency}, {len(differ)} samples differ"
+          f" from vsthost's rendering, tail peak {tail:.4f}")
     if differ or tail < 1e-4:
         print(f"FAIL: {track} does not render as vsthost does (first difference at {differ[:1]})")
         failed = True
