@@ -7,8 +7,9 @@
 # - The LV2 state Ardour stored must be the VST 2 plug-in's chunk of the same program, byte for byte,
 #   before and after the reload (a state that was not restored, or went through the float control ports,
 #   would differ).
-# - Each plug-in's bounce must hold, sample for sample, what `vsthost render` makes of the samples Ardour fed
-#   it with the same program: Ardour renders the same audio through both formats as our own host does.
+# - Each plug-in's bounce (Ardour compensates the latency the plug-in reports) must hold, sample for sample,
+#   what `vsthost render` makes of the samples Ardour fed it with the same program: Ardour renders the same
+#   audio through both formats as our own host does.
 #   ardour_session_test.sh LV2_DIR VSTHOST VST_PLUGIN WORK_DIR
 # Exits 77 (skipped) when Ardour is not installed.
 set -euo pipefail
