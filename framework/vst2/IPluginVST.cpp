@@ -287,6 +287,12 @@ VstIntPtr IPluginVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       SetBlockSize(value > INT_MAX ? INT_MAX : static_cast<int>(value));
       OnReset();
       return 0;
+    case effSetBlockSizeAndSampleRate:
+      // The older form of the two requests above, in one call: block size in value, rate in opt.
+      SetBlockSize(value > INT_MAX ? INT_MAX : static_cast<int>(value));
+      SetSampleRate(static_cast<double>(opt));
+      OnReset();
+      return 0;
     case effMainsChanged:
       OnActivate(value != 0);
       if (value == 0) OnReset();

@@ -112,7 +112,10 @@ TEST_F(PluginBindingTest, LifecycleOpcodesReachTheEffectInOrder) {
   Dispatch(effSetBlockSize, 0, 256);
   Dispatch(effMainsChanged, 0, 1);
   Dispatch(effMainsChanged, 0, 0);
-  EXPECT_EQ(Log(), "reset\nreset\nactivate 1\nactivate 0\nreset\n");
+  Dispatch(effSetBlockSizeAndSampleRate, 0, 128, nullptr, 96000.0f);
+  EXPECT_EQ(Log(),
+            "reset 48000 1024\nreset 48000 256\nactivate 1\nactivate 0\nreset 48000 256\n"
+            "reset 96000 128\n");
   EXPECT_EQ(Dispatch(effIdle), 0);
   EXPECT_EQ(Dispatch(effEditIdle), 0);
   EXPECT_EQ(Log(), "");
@@ -130,8 +133,8 @@ TEST_F(PluginBindingTest, FixedAnswers) {
 TEST_F(PluginBindingTest, UnhandledOpcodesAnswerZero) {
   char buffer[512] = {};
   for (VstInt32 opcode :
-       {9,  16, 17, 18, 20, 21, 27, 28, 30, 31, 32, 36, 37, 38, 39, 40, 41, 43, 44, 46, 49, 52, 54,   55,
-        56, 57, 59, 60, 61, 62, 63, 64, 65, 67, 68, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 1000, -1}) {
+       {9,  16, 17, 18, 20, 21, 27, 28, 30, 31, 32, 36, 37, 38, 39, 40, 41, 44, 46, 49, 52, 54,   55, 56,
+        57, 59, 60, 61, 62, 63, 64, 65, 67, 68, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 1000, -1}) {
     EXPECT_EQ(Dispatch(opcode, 0, 0, buffer), 0) << "opcode " << opcode;
   }
 }

@@ -58,7 +58,9 @@ class TestEffect : public IPluginVST {
   }
 
   void OnReset() override {
-    mLog += "reset\n";
+    char line[64];
+    std::snprintf(line, sizeof line, "reset %g %d\n", GetSampleRate(), GetBlockSize());
+    mLog += line;
   }
   void OnActivate(bool active) override {
     mLog += active ? "activate 1\n" : "activate 0\n";
