@@ -28,6 +28,8 @@ void ZeroFloats(float* data, int count) {
 
 // At 44.1 kHz: the spread's initial write index, and the gate's count of silent samples before it closes.
 constexpr float kInitialSpreadWrite = 2248.0f;
+// At 44.1 kHz: the largest spread offset.
+constexpr int kMaxReferenceSpreadOffset = 9900;
 constexpr float kGateSamples = 1000.0f;
 constexpr double kPi = 3.14159265358979323846;
 // The frequency at which the damping keeps its strength when the rate changes.
@@ -47,7 +49,8 @@ ReverbEngine::ReverbEngine() {
 void ReverbEngine::Initialise(float sampleRate, float maxCombSeconds) {
   // All storage first: when the system has no room, this throws and the engine stays as it was.
   const int combMax = static_cast<int>(static_cast<float>(static_cast<int>(sampleRate)) * maxCombSeconds);
-  const int maxSpreadOffset = static_cast<int>(9900.0f * (sampleRate / kReferenceRate));
+  const int maxSpreadOffset =
+      static_cast<int>(static_cast<float>(kMaxReferenceSpreadOffset) * (sampleRate / kReferenceRate));
   const auto floats = [](int count) { return static_cast<size_t>(std::max(count, 1)); };
   ZeroedStorage combStorage[kNumCombs], leftAllpassStorage[kNumAllpasses], rightAllpassStorage[kNumAllpasses];
   for (ZeroedStorage& storage : combStorage) storage = ZeroedStorage(floats(combMax));
@@ -62,7 +65,6 @@ void ReverbEngine::Initialise(float sampleRate, float maxCombSeconds) {
 
   mSampleRate = sampleRate;
   mRateScale = sampleRate / kReferenceRate;
-  mSpreadSpan = 9000.0f * mRateScale;
   mMaxSpreadOffset = maxSpreadOffset;
 
   // The bass cut keeps its frequency in Hz: 0.00375 of the reference rate, 165.375 Hz.
@@ -72,6 +74,7 @@ void ReverbEngine::Initialise(float sampleRate, float maxCombSeconds) {
   mBassCut.SetCutoff(static_cast<float>(static_cast<double>(kReferenceRate * 0.25f) * 0.015));
 
   mCombMax = combMax;
+  mReferenceCombMax = static_cast<int>(kReferenceRate * maxCombSeconds);
   mPreMax = mCombMax / 10;
   mAllpassMax = mCombMax / 40;
 
@@ -163,16 +166,42 @@ void ReverbEngine::MuteAllpasses() {
   }
 }
 
+int ReverbEngine::ScaledLength(int referenceLength) const {
+  if (AtReferenceRate()) return referenceLength;
+  return static_cast<int>(std::lround(static_cast<double>(referenceLength) * mSampleRate / kReferenceRate));
+}
+
+// The length is worked out in samples at the reference rate, as the settings define it, and only then
+// scaled: scaling the unrounded product and rounding at this rate would land up to a whole sample away from
+// the reference length, breaking the whole-number relations between combs (a comb twice as long as
+// another) whose echoes coincide at 44.1 kHz, and with them the sound and decay of the bank.
 void ReverbEngine::UpdateCombLength(int i) {
-  const float longest = static_cast<float>(mCombMax - 8);
-  float x = static_cast<float>(mCombMax) * mCombScale * mSizeMultiplier * mCombPositions[i];
+  const float longest = static_cast<float>(mReferenceCombMax - 8);
+  float x = static_cast<float>(mReferenceCombMax) * mCombScale * mSizeMultiplier * mCombPositions[i];
   if (mCombMin > x) {
     x = mCombMin;
   } else if (x > longest) {
     x = longest;
   }
-  mCombs[i].length = static_cast<int>(x);
+  mCombReferenceLengths[i] = static_cast<int>(x);
+  mCombs[i].length = std::min(ScaledLength(mCombReferenceLengths[i]), mCombMax - 8);
+  UpdateCombFeedback(i);
   mExtentsStale = true;
+}
+
+// Room time is the feedback per pass of a comb at its reference length. A comb rounded to a whole number of
+// samples at another rate makes slightly more or fewer passes per second; its feedback is raised to the
+// power (rounded length / exact length) so that it loses per second what it loses at the reference rate.
+void ReverbEngine::UpdateCombFeedback(int i) {
+  CombFilter& comb = mCombs[i];
+  comb.feedback = mRoomTime;
+  if (AtReferenceRate()) return;
+  const double exact = static_cast<double>(mCombReferenceLengths[i]) * mSampleRate / kReferenceRate;
+  // A line of length 0 runs as one of length 1.
+  const double rounded = std::max(comb.length, 1);
+  if (!(exact > 0.0) || rounded == exact) return;
+  const double g = mRoomTime;
+  comb.feedback = static_cast<float>(std::copysign(std::pow(std::fabs(g), rounded / exact), g));
 }
 
 void ReverbEngine::UpdateAllCombLengths() {
@@ -191,7 +220,7 @@ void ReverbEngine::SetCombScale(float v) {
 }
 
 void ReverbEngine::SetCombMin(float v) {
-  mCombMin = static_cast<float>(static_cast<double>(static_cast<float>(mCombMax) * v) * 0.001);
+  mCombMin = static_cast<float>(static_cast<double>(static_cast<float>(mReferenceCombMax) * v) * 0.001);
   if (mCombMin < 4.0f) mCombMin = 4.0f;
   UpdateAllCombLengths();
 }
@@ -203,13 +232,15 @@ void ReverbEngine::SetSizeType(int index) {
 
 void ReverbEngine::SetAllpassPosition(float v, int k) {
   if (k < 0 || k >= kNumAllpasses) return;
-  int leftLength = static_cast<int>(static_cast<float>(mAllpassMax) * v);
+  // Worked out at the reference rate, then scaled (as the comb lengths are).
+  const int referenceMax = mReferenceCombMax / 40;
+  int leftLength = static_cast<int>(static_cast<float>(referenceMax) * v);
   int rightLength = static_cast<int>(static_cast<float>(leftLength) + mRightAllpassOffset);
-  if (leftLength > mAllpassMax) leftLength = mAllpassMax - 8;
-  if (rightLength > mAllpassMax) rightLength = mAllpassMax - 8;
+  if (leftLength > referenceMax) leftLength = referenceMax - 8;
+  if (rightLength > referenceMax) rightLength = referenceMax - 8;
   // A negative length runs like an empty line (one slot); store it as one so clearing stays in range.
-  leftLength = std::max(leftLength, 0);
-  rightLength = std::max(rightLength, 0);
+  leftLength = std::min(std::max(ScaledLength(leftLength), 0), mAllpassMax);
+  rightLength = std::min(std::max(ScaledLength(rightLength), 0), mAllpassMax);
   // Both lines start empty at their new lengths.
   ClearWritten(mLeftAllpasses[k].storage, mLeftAllpassExtent[k]);
   ClearWritten(mRightAllpasses[k].storage, mRightAllpassExtent[k]);
@@ -231,7 +262,7 @@ void ReverbEngine::UpdateCombFilters() {
   // The damping low-pass takes the pole that gives it, at this rate, the loss per pass it has at 44.1 kHz
   // at kDampMatchHz: a comb then loses the same per second there, and the sound decays alike.
   float pole = mDamp;
-  if (mRateScale != 1.0f && mDamp > 0.0f) {
+  if (!AtReferenceRate() && mDamp > 0.0f) {
     const double d = mDamp;
     const double referenceCos = std::cos(2.0 * kPi * kDampMatchHz / kReferenceRate);
     const double gain2 = (1.0 - d) * (1.0 - d) / (1.0 - 2.0 * d * referenceCos + d * d);
@@ -240,19 +271,21 @@ void ReverbEngine::UpdateCombFilters() {
     const double a = 1.0 - gain2, b = 1.0 - gain2 * rateCos;
     pole = static_cast<float>((b - std::sqrt(b * b - a * a)) / a);
   }
-  for (CombFilter& comb : mCombs) {
-    comb.feedback = mRoomTime;
-    comb.damp1 = pole;
-    comb.damp2 = 1.0f - pole;
+  for (int i = 0; i < kNumCombs; ++i) {
+    mCombs[i].damp1 = pole;
+    mCombs[i].damp2 = 1.0f - pole;
+    UpdateCombFeedback(i);
   }
 }
 
 void ReverbEngine::SetWidth(float v) {
-  int s = static_cast<int>(v * 0.5f * mSpreadSpan);
-  if (s > mMaxSpreadOffset) s = mMaxSpreadOffset;
+  // Worked out at the reference rate (a multiple of 4 there), then scaled (as the comb lengths are).
+  int s = static_cast<int>(v * 0.5f * 9000.0f);
+  if (s > kMaxReferenceSpreadOffset) s = kMaxReferenceSpreadOffset;
   // A negative width would move the ring's indices outside the storage.
   if (s < 0) s = 0;
   s -= s % 4;
+  s = std::min(ScaledLength(s), mMaxSpreadOffset);
   mSpreadLength = s + 4;
   mSpreadWrite = s;
   mSpreadRead = 0;

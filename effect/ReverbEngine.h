@@ -11,8 +11,10 @@
 /// bass-cut high-pass -> spread into left and right -> up to four all-passes per side -> dry/wet mix and
 /// output level. An optional gate passes the dry input while the input is silent. Single precision
 /// throughout. Knows nothing of parameters or hosts; not thread-safe (the owner serialises setters and
-/// processing). Lengths are in samples. The sound is defined at 44.1 kHz; at any other rate every length,
-/// the damping and the bass cut are scaled so that the same settings give the same sound in seconds and Hz.
+/// processing). Lengths are in samples. The sound is defined at 44.1 kHz; at any other rate the damping and
+/// the bass cut are matched in Hz, and every comb, all-pass and spread length is the one it has at 44.1 kHz,
+/// scaled and rounded to the nearest sample, with each comb's feedback corrected for that rounding, so that
+/// the same settings give the same sound in seconds and Hz.
 class ReverbEngine {
  public:
   static constexpr int kNumCombs = 8;
@@ -42,13 +44,14 @@ class ReverbEngine {
   /// Comb i (0..7) at position v (0..1 of the scaled maximum).
   void SetCombPosition(float v, int i);
   void SetCombScale(float v);
-  /// Shortest comb, as a fraction 0..1 of a thousandth of the comb maximum; never below 4 samples.
+  /// Shortest comb, as a fraction 0..1 of a thousandth of the comb maximum; never below 4 samples (both at
+  /// the reference rate).
   void SetCombMin(float v);
   /// One of the 20 size multipliers ("COMBS 1" .. "DELAYS 4").
   void SetSizeType(int index);
   /// All-pass pair k (0..3) at position v (0..1 of the all-pass maximum); clears both lines.
   void SetAllpassPosition(float v, int k);
-  /// Comb feedback.
+  /// Comb feedback per pass at the reference rate.
   void SetRoomTime(float v);
   /// Damping 0..1 (scaled by 0.4 inside the comb loops).
   void SetDamp(float v);
@@ -75,6 +78,7 @@ class ReverbEngine {
   int GetPreMax() const { return mPreMax; }
   int GetAllpassMax() const { return mAllpassMax; }
   int GetCombLength(int i) const { return mCombs[i].length; }
+  float GetCombFeedback(int i) const { return mCombs[i].feedback; }
   int GetAllpassLength(int k, bool right) const {
     return right ? mRightAllpasses[k].length : mLeftAllpasses[k].length;
   }
@@ -82,6 +86,7 @@ class ReverbEngine {
   int GetSpreadLength() const { return mSpreadLength; }
   int GetSpreadWriteIndex() const { return mSpreadWrite; }
   int GetSpreadReadIndex() const { return mSpreadRead; }
+  /// In samples at the reference rate.
   float GetCombMin() const { return mCombMin; }
   float GetSizeMultiplier() const { return mSizeMultiplier; }
   float GetInputGain() const { return mInputGain; }
@@ -101,7 +106,11 @@ class ReverbEngine {
   // Frames processed per pass of the block path.
   static constexpr int kChunk = 256;
 
+  bool AtReferenceRate() const { return mRateScale == 1.0f; }
+  /// A length in samples at the reference rate, in samples at this rate (rounded to the nearest).
+  int ScaledLength(int referenceLength) const;
   void UpdateCombLength(int i);
+  void UpdateCombFeedback(int i);
   void UpdateAllCombLengths();
   void UpdateCombFilters();
   /// Records, for every line that will run, how far into its storage it can write, so that a clear
@@ -122,8 +131,7 @@ class ReverbEngine {
   float mSampleRate = kReferenceRate;
   // Sample rate / 44.1 kHz: lengths given in samples at 44.1 kHz are multiplied by it.
   float mRateScale = 1.0f;
-  // The spread offset at width 1 (9000 samples at 44.1 kHz) and its largest value.
-  float mSpreadSpan = 9000.0f;
+  // The largest spread offset at this rate.
   int mMaxSpreadOffset = 9900;
 
   PreDelayLine mPreDelay;
@@ -145,6 +153,8 @@ class ReverbEngine {
   int mActiveCombs = kNumCombs;
   int mActiveAllpasses = kNumAllpasses;
   int mCombMax = 0;
+  int mReferenceCombMax = 0;                  // combMax at the reference rate
+  int mCombReferenceLengths[kNumCombs] = {};  // each comb's length at the reference rate
   int mPreMax = 0;
   int mAllpassMax = 0;
   float mDry = 0.4f;

@@ -289,6 +289,49 @@ TEST_F(ReverbEngineTest, MuteAllClearsWhatLongerLinesWroteBeforeTheyWereShortene
   EXPECT_LT(run(false), ringing * 1e-3);
 }
 
+// At another rate every line lasts what it lasts at 44.1 kHz to within half a sample (so at 88.2 kHz exactly
+// twice as many samples, keeping whole-number relations between lines), and every comb loses per second
+// what it loses at 44.1 kHz. The settings are those of "Heavy Verb", whose lengths fall between samples.
+TEST(ReverbEngineRates, LinesKeepTheirDurationsAndCombsTheirDecayPerSecond) {
+  const auto configure = [](ReverbEngine& engine, float rate) {
+    engine.Initialise(rate, 4.0f);
+    engine.SetSizeType(7);
+    engine.SetCombScale(0.59f);
+    engine.SetCombMin(0.24f);
+    const float combs[8] = {0.42f, 0.56f, 0.1f, 0.25f, 0.1f, 0.9f, 0.28f, 0.19f};
+    for (int i = 0; i < 8; ++i) engine.SetCombPosition(combs[i], i);
+    const float allpasses[4] = {0.2f, 0.79f, 0.45f, 0.58f};
+    for (int k = 0; k < 4; ++k) engine.SetAllpassPosition(allpasses[k], k);
+    engine.SetRoomTime(0.81f);
+    engine.SetWidth(0.61f);
+  };
+  auto reference = std::make_unique<ReverbEngine>();
+  configure(*reference, 44100.0f);
+  for (float rate : {22050.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f}) {
+    auto engine = std::make_unique<ReverbEngine>();
+    configure(*engine, rate);
+    const double scale = rate / 44100.0;
+    for (int i = 0; i < 8; ++i) {
+      const int length = engine->GetCombLength(i), referenceLength = reference->GetCombLength(i);
+      EXPECT_LE(std::fabs(length - referenceLength * scale), 0.5) << "comb " << i << " at " << rate;
+      const double lossPerSecond = std::log(engine->GetCombFeedback(i)) * rate / length;
+      const double referenceLoss = std::log(reference->GetCombFeedback(i)) * 44100.0 / referenceLength;
+      EXPECT_NEAR(lossPerSecond, referenceLoss, 1e-5 * std::fabs(referenceLoss))
+          << "comb " << i << " at " << rate;
+    }
+    for (int k = 0; k < 4; ++k) {
+      for (bool right : {false, true}) {
+        EXPECT_LE(
+            std::fabs(engine->GetAllpassLength(k, right) - reference->GetAllpassLength(k, right) * scale),
+            0.5)
+            << "all-pass " << k << " at " << rate;
+      }
+    }
+    EXPECT_LE(std::fabs(engine->GetSpreadWriteIndex() - reference->GetSpreadWriteIndex() * scale), 0.5)
+        << rate;
+  }
+}
+
 TEST(LevelDetector, TripsOnTheLimitPlusSecondConsecutiveSilentValue) {
   LevelDetector detector(-140.0, 3);
   for (int i = 1; i <= 4; ++i) EXPECT_FALSE(detector.Update(0.0)) << i;

@@ -41,8 +41,11 @@ void Render(Quillmarrow2& plugin, const std::vector<double>& in, std::vector<dou
 
 // Reverberation time of an impulse response (s): Schroeder's backward-integrated energy decay, fitted by a
 // straight line (least squares, in dB over seconds) between -5 and -35 dB, extrapolated to 60 dB (T30). 0
-// when the decay does not reach -35 dB. A sparse comb reverb decays in steps; the fit over the longer range
-// keeps the estimate from jumping with a single sample of comb length.
+// when the decay does not reach -35 dB. A sparse comb reverb decays in steps: reading off only the times of
+// two levels (-10 and -30 dB, times 3) jumps by several per cent with a single sample of comb length, as
+// the crossings move from one step to the next; the fit over the whole range does not. What remains is the
+// interference of echoes of different combs that arrive together, which depends on their lengths to the
+// sample: half a sample moves programs 9 and 16 by up to about 2 % (seen over 40 to 50 kHz in 500 Hz steps).
 double ReverberationTime(const std::vector<double>& left, const std::vector<double>& right, float rate) {
   std::vector<double> decay(left.size() + 1, 0.0);
   for (size_t i = left.size(); i-- > 0;) decay[i] = decay[i + 1] + left[i] * left[i] + right[i] * right[i];
@@ -116,9 +119,7 @@ TEST(SampleRate, ReverberationBassCutAndLookAheadKeepTheirTimesAndFrequencies) {
     EXPECT_NEAR(reference.lookAheadMs, 4.99, 0.01);
     for (float rate : kRates) {
       const Measured m = Measure(rate, program);
-      // At 22.05 kHz every comb length is rounded to half as many samples; one program measures 2.2 % short.
-      const double tolerance = rate < 44100.0f ? 0.025 : 0.02;
-      EXPECT_NEAR(m.reverberation, reference.reverberation, tolerance * reference.reverberation)
+      EXPECT_NEAR(m.reverberation, reference.reverberation, 0.02 * reference.reverberation)
           << "program " << program << " at " << rate << " Hz";
       EXPECT_NEAR(m.bassCut, reference.bassCut, 0.01 * reference.bassCut) << rate;
       // Whole samples: within one sample of 5 ms.
@@ -132,10 +133,9 @@ TEST(SampleRate, SizesFollowTheRate) {
     float rate;
     int combMax, lastComb, lookAhead, spreadWrite;
   } rows[] = {
-      {44100.0f, 176400, 1426, 220, 2700},
-      {48000.0f, 192000, 1552, 240, 2936},
-      {96000.0f, 384000, 3104, 480, 5876},
-      {22050.0f, 88200, 713, 110, 1348},
+      {44100.0f, 176400, 1426, 220, 2700}, {48000.0f, 192000, 1552, 240, 2939},
+      {88200.0f, 352800, 2852, 441, 5400}, {96000.0f, 384000, 3104, 480, 5878},
+      {22050.0f, 88200, 713, 110, 1350},
   };
   for (const auto& row : rows) {
     auto plugin = OpenAt(row.rate, 0);
