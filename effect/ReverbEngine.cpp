@@ -88,6 +88,7 @@ void ReverbEngine::Initialise(float sampleRate, float maxCombSeconds) {
     mCombStorage[i] = std::move(combStorage[i]);
     mCombs[i] = CombFilter();
     mCombs[i].storage = mCombStorage[i].data();
+    mCombReferenceLengths[i] = 0;
     mCombExtent[i] = 0;
   }
   mPreDelayStorage = std::move(preDelayStorage);
