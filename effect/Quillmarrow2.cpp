@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/graphics/IGraphics.h"
+#include "effect/Quillmarrow2Editor.h"
+#include "img/ImageResources.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ Quillmarrow2::Quillmarrow2(audioMasterCallback host)
   DefineQuillmarrow2Params(*this);
   MakeQuillmarrow2FactoryPresets(*this);
   FillDefaultPresets(DefaultPresetName, kNumPrograms);
-  MakeEditor();
+  // The images are compiled into this module; the editor finds them through it.
+  MakeQuillmarrow2Editor(*this, const_cast<void*>(QM_ImageResources()), {&mLeftMeter, &mRightMeter});
 
   ConfigureForSampleRate(static_cast<float>(GetSampleRate()));
   mLimiterOn = true;
@@ -206,14 +208,10 @@ void Quillmarrow2::ProcessBlock(double** inputs, double** outputs, int nFrames) 
     peakRight = std::max(peakRight, static_cast<double>(PeakMagnitude(mScratchRight, n)));
   }
 
+  // Published for the editor's meters, which read them on the editor's timer.
   const double leftMeter = SmoothMeter(mLeftMeter.Load(), peakLeft);
   const double rightMeter = SmoothMeter(mRightMeter.Load(), peakRight);
-  mLeftMeter.Store(leftMeter);
-  mRightMeter.Store(rightMeter);
-  if (IGraphics* editor = GetGUI()) {
-    editor->SetControlValue(mLeftMeterControl, leftMeter);
-    editor->SetControlValue(mRightMeterControl, rightMeter);
-  }
+  SetMeterLevels(leftMeter, rightMeter);
 
   if (mSleepDetector.Update(leftMeter + rightMeter)) mEngine.MuteAll();
 }

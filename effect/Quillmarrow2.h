@@ -34,10 +34,10 @@ class Quillmarrow2 : public IPluginVST {
 
   /// Smoothed output peak of side 0 (left) or 1 (right), linear. Any thread (relaxed atomics).
   double GetMeterLevel(int side) const { return side == 0 ? mLeftMeter.Load() : mRightMeter.Load(); }
-  /// The editor's meter controls that ProcessBlock feeds (control indices; -1 for none).
-  void SetMeterControls(int leftControl, int rightControl) {
-    mLeftMeterControl = leftControl;
-    mRightMeterControl = rightControl;
+  /// Publishes the levels the editor's meters show (ProcessBlock does, once per block). Any thread.
+  void SetMeterLevels(double left, double right) {
+    mLeftMeter.Store(left);
+    mRightMeter.Store(right);
   }
   bool IsAsleep() const { return mSleepDetector.IsTripped(); }
   const ReverbEngine& GetEngine() const { return mEngine; }
@@ -46,9 +46,7 @@ class Quillmarrow2 : public IPluginVST {
   const simple_dynamics::SimpleLimit& GetLimiter() const { return mLimiter; }
 
  private:
-  // Editor hooks, defined beside the editor layout (Quillmarrow2EditorHooks.cpp): building the editor
-  // (which calls SetMeterControls and AttachEditor) and the editor's command buttons (-99 .. -88).
-  void MakeEditor();
+  /// The editor's command buttons (-99 .. -88), in Quillmarrow2Commands.cpp.
   void OnEditorCommand(int command);
 
   /// Sizes the engine and the limiter for sampleRate (Hz) from scratch.
@@ -61,8 +59,6 @@ class Quillmarrow2 : public IPluginVST {
   LevelDetector mSleepDetector{-140.0, 50};
   ReverbEngine mEngine;
   simple_dynamics::SimpleLimit mLimiter;
-  int mLeftMeterControl = -1;
-  int mRightMeterControl = -1;
   RelaxedAtomic<double> mLeftMeter{0.0};
   RelaxedAtomic<double> mRightMeter{0.0};
   bool mLimiterOn = true;

@@ -67,7 +67,7 @@ const char* Quillmarrow2DumpPath() {
 #endif
 }
 
-IGraphics* MakeQuillmarrow2Editor(IPluginBase& plugin, void* moduleInstance) {
+IGraphics* MakeQuillmarrow2Editor(IPluginBase& plugin, void* moduleInstance, const PanelMeterLevels& meters) {
   IPluginBase* p = &plugin;
   IGraphicsWin* editor = new IGraphicsWin(p, kEditorWidth, kEditorHeight, 0, moduleInstance);
   editor->SetBackground(kImageBackground, "img/background13.png");
@@ -130,9 +130,9 @@ IGraphics* MakeQuillmarrow2Editor(IPluginBase& plugin, void* moduleInstance) {
   editor->AddControl(new IContactControl(p, 381, 69, kCmdResetAll, defaults, 0));
   editor->AddControl(new IContactControl(p, 167, 4, kCmdRandomFilters, random, 0));
 
-  // Output meters, fed by the processing block.
-  editor->AddControl(new IBitmapControl(p, 372, 57, meter, 0));
-  editor->AddControl(new IBitmapControl(p, 385, 57, meter, 0));
+  // Output meters, reading the levels the effect publishes.
+  editor->AddControl(new ILevelMeterControl(p, 372, 57, meter, meters.left, 0));
+  editor->AddControl(new ILevelMeterControl(p, 385, 57, meter, meters.right, 0));
 
   // Program arrows, the title area and the information panel (topmost, hidden at start).
   editor->AddControl(new IContactControl(p, 125, 4, kCmdPreviousProgram, leftArrow, 0));

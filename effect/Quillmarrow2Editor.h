@@ -2,6 +2,8 @@
 // information panel, and the commands its buttons send (-99 .. -88).
 #pragma once
 
+#include "framework/graphics/RelaxedAtomic.h"
+
 class IPluginBase;
 class IGraphics;
 
@@ -56,9 +58,16 @@ enum Quillmarrow2Control {
 /// Visibility group of the information panel.
 constexpr int kInfoPanelGroup = 1;
 
+/// The levels (linear, 0 .. 1) the two output meters show: published by the effect, read by the meters on
+/// the editor's timer. Not owned; they outlive the editor.
+struct PanelMeterLevels {
+  const RelaxedAtomic<double>* left = nullptr;
+  const RelaxedAtomic<double>* right = nullptr;
+};
+
 /// Builds the editor with moduleInstance for its image resources and attaches it to plugin (which owns it
-/// from then on). Returns the editor; the meter controls are kLeftMeterControl and kRightMeterControl.
-IGraphics* MakeQuillmarrow2Editor(IPluginBase& plugin, void* moduleInstance);
+/// from then on). Returns the editor.
+IGraphics* MakeQuillmarrow2Editor(IPluginBase& plugin, void* moduleInstance, const PanelMeterLevels& meters);
 
 /// A random value in [lo, hi] from the process-wide generator (MT19937 seeded from the time at load, the
 /// first 37 outputs discarded). Thread-safe.

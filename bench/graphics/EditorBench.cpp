@@ -39,8 +39,7 @@ void BM_IdleTickTwoMeters(benchmark::State& state) {
   double level = 0.0;
   for (auto _ : state) {
     level = level > 0.9 ? 0.1 : level + 0.05;
-    panel.editor->SetControlValue(kLeftMeterControl, level);
-    panel.editor->SetControlValue(kRightMeterControl, 1.0 - level);
+    panel.plugin->SetMeterLevels(level, 1.0 - level);
     panel.ws->Tick();
   }
 }

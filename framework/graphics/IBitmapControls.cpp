@@ -31,6 +31,22 @@ bool IBitmapControl::Draw(IGraphics* graphics) {
   return graphics->DrawBitmapFrame(mBitmap, mRect, FrameForValue(), &mBlend);
 }
 
+// ---- ILevelMeterControl ----
+
+ILevelMeterControl::ILevelMeterControl(IPluginBase* plugin, int x, int y, const IBitmapRef& bitmap,
+                                       const RelaxedAtomic<double>* level, int blendMode)
+    : IBitmapControl(plugin, x, y, bitmap, blendMode), mLevel(level) {}
+
+void ILevelMeterControl::OnIdle() {
+  if (!mLevel) return;
+  const int shown = FrameForValue();
+  double level = mLevel->Load();
+  if (!(level >= 0.0)) level = 0.0;  // NaN too
+  mValue = level > 1.0 ? 1.0 : level;
+  // Levels change with every audio block; the picture only when they cross into another frame.
+  if (FrameForValue() != shown) SetDirty(false);
+}
+
 // ---- ISwitchControl ----
 
 ISwitchControl::ISwitchControl(IPluginBase* plugin, int x, int y, int paramIdx, const IBitmapRef& bitmap,

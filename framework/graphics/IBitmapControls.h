@@ -23,6 +23,22 @@ class IBitmapControl : public IControl {
   IBitmapRef mBitmap;
 };
 
+/// A level meter: shows the frame of its bitmap that a level selects, as IBitmapControl does, the level read
+/// from a value its source publishes (the effect's audio thread stores it; a relaxed atomic). The editor's
+/// timer polls it (OnIdle), so nothing on the audio path touches a control. Redrawn only when the frame it
+/// shows changes.
+class ILevelMeterControl : public IBitmapControl {
+ public:
+  /// level: the published level (normalised 0 .. 1; not owned, outlives the control); null shows frame 1.
+  ILevelMeterControl(IPluginBase* plugin, int x, int y, const IBitmapRef& bitmap,
+                     const RelaxedAtomic<double>* level, int blendMode = IBlendStyle::BlendNormal);
+  /// Reads the level; marks the control dirty when it selects another frame. User-interface thread.
+  void OnIdle() override;
+
+ private:
+  const RelaxedAtomic<double>* mLevel;
+};
+
 /// Each click steps to the next frame, wrapping to the first; right-click prompts.
 class ISwitchControl : public IBitmapControl {
  public:

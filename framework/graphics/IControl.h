@@ -8,7 +8,7 @@ class IPluginBase;
 class IGraphics;
 
 /// A rectangle of the editor bound to at most one parameter. Controls run on the user-interface thread,
-/// except ReceiveValue on meter controls, which the audio thread calls (value and flags are relaxed atomics).
+/// except ReceiveValue, which a host may call on its automation thread (value and flags are relaxed atomics).
 class IControl {
  public:
   /// paramIdx < 0 binds no parameter.

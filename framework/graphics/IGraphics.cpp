@@ -199,6 +199,10 @@ bool IGraphics::IsGroupHidden(int group) const {
 
 // ---- Redraw ----
 
+void IGraphics::OnIdle() {
+  for (auto& control : mControls) control->OnIdle();
+}
+
 bool IGraphics::IsDirty(IBounds& r) {
   bool dirty = false;
   for (auto& control : mControls) {

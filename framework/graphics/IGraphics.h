@@ -117,6 +117,10 @@ class IGraphics {
 
   // ---- Redraw. ----
 
+  /// Lets every control catch up with what it shows (meters read their published levels). Called by the
+  /// window's timer before it collects dirty controls; user-interface thread.
+  void OnIdle();
+
   /// Union of the drawing rectangles of all dirty controls into r (pass an empty one); true if any.
   bool IsDirty(IBounds& r);
   /// Draws what lies in the update rectangle, cleans the controls and presents the rectangle.

@@ -223,6 +223,7 @@ void IGraphicsWin::RedrawCycle() {
         return;
     }
   }
+  OnIdle();
   IBounds dirty;
   if (IsDirty(dirty) && mWindow) {
     mWindowSystem->InvalidateRect(mWindow, dirty);

@@ -69,8 +69,7 @@ TEST(EditorGolden, InformationPanelShown) {
 
 TEST(EditorGolden, MetersAtALevelAndEditedControls) {
   EditorPanelFixture f;
-  f.editor->SetControlValue(kLeftMeterControl, 0.5);
-  f.editor->SetControlValue(kRightMeterControl, 0.8);
+  f.plugin->SetMeterLevels(0.5, 0.8);
   f.Click(100, 25);                                                                     // first comb slider
   f.Click(273, 205);                                                                    // BASS CUT on
   f.Click(283, 243);                                                                    // TYPE: down arrow

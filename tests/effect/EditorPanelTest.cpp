@@ -2,6 +2,7 @@
 // driven through the scripted window system as a user would.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -131,23 +132,44 @@ TEST(EditorLayout, MetersShowFramesOneToFiftyOne) {
   auto* left = static_cast<IBitmapControl*>(f.Control(kLeftMeterControl));
   auto* right = static_cast<IBitmapControl*>(f.Control(kRightMeterControl));
   EXPECT_EQ(left->FrameForValue(), 1);
-  f.editor->SetControlValue(kLeftMeterControl, 1.0);
-  f.editor->SetControlValue(kRightMeterControl, 0.5);
-  EXPECT_EQ(left->FrameForValue(), 51);
+  const struct {
+    double level;
+    int frame;
+  } rows[] = {{0.0, 1}, {0.5, 26}, {1.0, 51}, {3.0, 51}, {-1.0, 1}, {std::nan(""), 1}};
+  for (const auto& r : rows) {
+    f.plugin->SetMeterLevels(r.level, 1.0 - r.level);
+    f.ws->Tick();
+    EXPECT_EQ(left->FrameForValue(), r.frame) << r.level;
+  }
+  f.plugin->SetMeterLevels(1.0, 0.5);
+  f.ws->Tick();
   EXPECT_EQ(right->FrameForValue(), 26);
 }
 
-TEST(EditorLayout, ProcessingFeedsTheMetersAndTheTimerRedrawsOnlyThem) {
+TEST(EditorLayout, MetersReadTheProcessedLevelsOnTheTimerAndRedrawOnlyThemselves) {
   EditorPanelFixture f;
   std::vector<double> left(256, 0.5), right(256, -0.25), outLeft(256), outRight(256);
   double* in[2] = {left.data(), right.data()};
   double* out[2] = {outLeft.data(), outRight.data()};
   f.plugin->ProcessBlock(in, out, 256);
-  EXPECT_GT(f.Control(kLeftMeterControl)->GetValue(), 0.0);
+  ASSERT_GT(f.plugin->GetMeterLevel(0), 0.0);
+  EXPECT_EQ(f.Control(kLeftMeterControl)->GetValue(), 0.0);  // the audio thread touches no control
   const size_t before = f.ws->presented.size();
   f.ws->Tick();
+  EXPECT_EQ(f.Control(kLeftMeterControl)->GetValue(), f.plugin->GetMeterLevel(0));
   ASSERT_EQ(f.ws->presented.size(), before + 1);
   EXPECT_EQ(f.ws->presented.back(), IBounds(372, 57, 394, 62));
+}
+
+TEST(EditorLayout, AMeterLevelThatKeepsItsFrameDrawsNothing) {
+  EditorPanelFixture f;
+  f.plugin->SetMeterLevels(0.50, 0.0);
+  f.ws->Tick();
+  const size_t before = f.ws->presented.size();
+  f.plugin->SetMeterLevels(0.505, 0.001);  // frames 26 and 1 still
+  f.ws->Tick();
+  f.ws->Tick();
+  EXPECT_EQ(f.ws->presented.size(), before);
 }
 
 // ---- Defaults and randomise buttons ----

@@ -1,10 +1,9 @@
-// Where the effect meets its editor: building it, and the commands of its buttons (-99 .. -88).
+// The commands of the editor's buttons (-99 .. -88).
 #include "effect/APList.h"
 #include "effect/Quillmarrow2.h"
 #include "effect/Quillmarrow2Editor.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
-#include "img/ImageResources.h"
 
 namespace {
 
@@ -22,12 +21,6 @@ void ResetControls(IGraphics* editor, int first, int last) {
 }
 
 }  // namespace
-
-void Quillmarrow2::MakeEditor() {
-  // The images are compiled into this module; the editor finds them through it.
-  MakeQuillmarrow2Editor(*this, const_cast<void*>(QM_ImageResources()));
-  SetMeterControls(kLeftMeterControl, kRightMeterControl);
-}
 
 void Quillmarrow2::OnEditorCommand(int command) {
   IGraphics* editor = GetGUI();
