@@ -214,13 +214,39 @@ bool IGraphics::IsDirty(IBounds& r) {
   return dirty;
 }
 
+bool IGraphics::DirtyRects(std::vector<IBounds>& rects, size_t maxRects) {
+  rects.clear();
+  for (auto& control : mControls) {
+    if (!control->IsDirty() || control->GetRect().Empty()) continue;
+    IBounds r = control->GetRect();
+    // Merging may make the rectangle meet others already collected: merge until it meets none.
+    for (size_t i = 0; i < rects.size();) {
+      if (rects[i].Intersects(r)) {
+        r = r.Union(rects[i]);
+        rects.erase(rects.begin() + long(i));
+        i = 0;
+      } else {
+        ++i;
+      }
+    }
+    rects.push_back(r);
+  }
+  if (rects.size() > maxRects) {
+    IBounds all;
+    for (const IBounds& r : rects) all = all.Union(r);
+    rects.assign(1, all);
+  }
+  return !rects.empty();
+}
+
 bool IGraphics::RedrawRect(const IBounds& update) {
   if (mControls.empty()) return true;
   const int n = NControls();
   if (mExactRedraw) {
     mDrawClip = update;
     for (auto& control : mControls) {
-      if (!control->IsHidden() && update.Intersects(control->GetRect())) control->Draw(this);
+      if (!update.Intersects(control->GetRect())) continue;  // not redrawn here, so not clean either
+      if (!control->IsHidden()) control->Draw(this);
       control->MarkClean();
     }
   } else if (mControls[0]->IsDirty()) {

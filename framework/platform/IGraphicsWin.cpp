@@ -224,10 +224,13 @@ void IGraphicsWin::RedrawCycle() {
     }
   }
   OnIdle();
-  IBounds dirty;
-  if (IsDirty(dirty) && mWindow) {
-    mWindowSystem->InvalidateRect(mWindow, dirty);
-    mWindowSystem->UpdateWindow(mWindow);
+  // Each dirty area is painted and presented on its own: two meters far apart from a moved knob cost
+  // their own pixels, not the rectangle spanning all three.
+  if (DirtyRects(mDirtyRects) && mWindow) {
+    for (const IBounds& r : mDirtyRects) {
+      mWindowSystem->InvalidateRect(mWindow, r);
+      mWindowSystem->UpdateWindow(mWindow);
+    }
     if (mTextEntryWindow) mTextEntryState = kEntryRefresh;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/graphics/IGraphicsRaster.h"
 #include "framework/platform/ITextRenderer.h"
@@ -86,6 +87,7 @@ class IGraphicsWin : public IGraphicsRaster, public IWindowEvents {
   IParameter* mTextEntryParam = nullptr;
   int mTextEntryState = kEntryIdle;
   std::unique_ptr<uint32_t[]> mCustomColours;
+  std::vector<IBounds> mDirtyRects;  // kept between ticks: no allocation once it has grown
   std::unique_ptr<IWindowSystem> mWindowSystem;
   std::unique_ptr<ITextRenderer> mTextRenderer;
 };

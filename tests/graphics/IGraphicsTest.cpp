@@ -1,6 +1,8 @@
 // The editor core: mouse routing and redraw rules, driven through the scripted window system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/graphics/IBitmapControls.h"
 #include "tests/graphics/GraphicsTestSupport.h"
 
@@ -141,7 +143,7 @@ TEST(IGraphicsRouting, HoverIsNotTrackedUnlessAsked) {
 
 // ---- Redraw ----
 
-TEST(IGraphicsRedraw, ExactModeDrawsWhatTheUnionTouchesAndCleansEveryControl) {
+TEST(IGraphicsRedraw, ExactModeDrawsWhatTheAreaTouchesAndCleansThoseControls) {
   RoutingFixture f;
   f.editor->HideControl(1, true);            // B hidden (and dirty)
   f.editor->GetControl(1)->SetDirty(false);  // A dirty
@@ -191,6 +193,36 @@ TEST(IGraphicsRedraw, ClippedModeWithDirtyBackgroundLeavesHiddenControlsDirty) {
   f.ws->Tick();
   EXPECT_EQ(f.events, (std::vector<std::string>{"bg", "clean bg", "A", "clean A"}));
   EXPECT_TRUE(f.editor->GetControl(2)->IsDirty());
+}
+
+TEST(IGraphicsRedraw, DirtyAreasApartArePaintedAndPresentedEachOnItsOwn) {
+  EditorFixture f;
+  f.Add(IBounds(0, 0, 100, 100), -1, "bg");
+  f.Add(IBounds(10, 10, 20, 20), 0, "A");
+  f.Add(IBounds(15, 15, 30, 30), 1, "B");  // overlaps A: one area with it
+  f.Add(IBounds(80, 80, 90, 90), 2, "C");
+  f.AttachAndOpen();
+  for (int i = 1; i <= 3; ++i) f.editor->GetControl(i)->SetDirty(false);
+  const size_t before = f.ws->presented.size();
+  f.ws->Tick();
+  ASSERT_EQ(f.ws->presented.size(), before + 2);
+  EXPECT_EQ(f.ws->presented[before], IBounds(10, 10, 30, 30));
+  EXPECT_EQ(f.ws->presented[before + 1], IBounds(80, 80, 90, 90));
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(f.editor->GetControl(i)->IsDirty()) << i;
+}
+
+TEST(IGraphicsRedraw, APaintElsewhereLeavesADirtyControlDirtyUntilItIsDrawn) {
+  EditorFixture f;
+  f.Add(IBounds(0, 0, 100, 100), -1, "bg");
+  f.Add(IBounds(80, 80, 90, 90), 0, "C");
+  f.AttachAndOpen();
+  f.editor->GetControl(1)->SetDirty(false);
+  f.editor->RedrawRect(IBounds(0, 0, 10, 10));  // the window system repaints another area first
+  EXPECT_TRUE(f.editor->GetControl(1)->IsDirty());
+  f.events.clear();
+  f.ws->Tick();
+  EXPECT_EQ(std::count(f.events.begin(), f.events.end(), "C"), 1);
+  EXPECT_FALSE(f.editor->GetControl(1)->IsDirty());
 }
 
 TEST(IGraphicsRedraw, NothingDirtyPaintsNothing) {

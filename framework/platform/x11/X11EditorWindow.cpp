@@ -185,20 +185,26 @@ void X11EditorWindow::Run() {
     const int period = mTimerPeriodMs.load();
     int timeoutMs = 100;
     if (period > 0) {
-      const auto wait =
-          std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now()).count();
+      // Rounded up: a timeout rounded down to 0 would spin through the last millisecond before each tick.
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextTick - Clock::now()).count();
       timeoutMs = int(std::max<long long>(0, std::min<long long>(wait, period)));
     }
-    if (XEventsQueued(display, QueuedAfterFlush) == 0) {
+    XFlush(display);  // no system call when there is nothing to send
+    bool readable = XEventsQueued(display, QueuedAlready) > 0;
+    if (!readable) {
       pollfd fds[2] = {{xfd, POLLIN, 0}, {mWakePipe[0], POLLIN, 0}};
       poll(fds, 2, timeoutMs);
       if (fds[1].revents & POLLIN) DrainWake();
+      readable = (fds[0].revents & POLLIN) != 0;
     }
     if (mStop.load()) break;
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      batch.push_back(event);
+    // Reads the connection only when the server sent something: each read attempt is a system call.
+    if (readable && XEventsQueued(display, QueuedAfterReading) > 0) {
+      while (XEventsQueued(display, QueuedAlready) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        batch.push_back(event);
+      }
     }
     bool tick = false;
     if (period > 0 && Clock::now() >= nextTick) {
