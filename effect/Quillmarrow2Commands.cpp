@@ -7,16 +7,22 @@
 
 namespace {
 
-/// Sets parameters first .. last to random normalised values in [lo, hi], each through the editor's path.
-void Randomise(IPluginBase& plugin, int first, int last, float lo, float hi) {
-  for (int i = first; i <= last; ++i) plugin.SetParameterFromGUI(i, Quillmarrow2RandomValue(lo, hi));
-}
-
-/// ResetToDefault on editor controls first .. last: each writes its default value to its parameter.
-void ResetControls(IGraphics* editor, int first, int last) {
-  if (!editor) return;
-  for (int i = first; i <= last; ++i) {
-    if (IControl* control = editor->GetControl(i)) control->ResetToDefault();
+/// Applies the command's rows of the panel's range table: random values through the editor's path, or the
+/// controls bound to the parameters back to their defaults (in control order).
+void ApplyParamRanges(IPluginBase& plugin, IGraphics* editor, int command) {
+  for (int r = 0; r < kNumPanelParamRanges; ++r) {
+    const PanelParamRange& range = kPanelParamRanges[r];
+    if (range.command != command) continue;
+    if (!range.reset) {
+      for (int i = range.first; i <= range.last; ++i)
+        plugin.SetParameterFromGUI(i, Quillmarrow2RandomValue(range.lo, range.hi));
+    } else if (editor) {
+      for (int c = 0; c < editor->NControls(); ++c) {
+        IControl* control = editor->GetControl(c);
+        if (control->ParamIdx() >= range.first && control->ParamIdx() <= range.last)
+          control->ResetToDefault();
+      }
+    }
   }
 }
 
@@ -24,44 +30,18 @@ void ResetControls(IGraphics* editor, int first, int last) {
 
 void Quillmarrow2::OnEditorCommand(int command) {
   IGraphics* editor = GetGUI();
+  ApplyParamRanges(*this, editor, command);
   switch (command) {
     case kCmdRandomCombs:
-      Randomise(*this, kComb01, kComb08, 0.01f, 0.9f);
-      mEngine.MuteCombs();
-      break;
     case kCmdResetCombs:
-      ResetControls(editor, 1, 8);
       mEngine.MuteCombs();
       break;
     case kCmdRandomAllpasses:
-      Randomise(*this, kAllpass01, kAllpass04, 0.01f, 0.4f);
-      mEngine.MuteAllpasses();
-      break;
     case kCmdResetAllpasses:
-      ResetControls(editor, 9, 12);
       mEngine.MuteAllpasses();
-      break;
-    case kCmdRandomAll:
-      Randomise(*this, kAllpass01, kAllpass04, 0.01f, 0.4f);
-      Randomise(*this, kComb01, kComb08, 0.01f, 0.9f);
-      Randomise(*this, kComb_scale, kComb_scale, 0.01f, 0.6f);
-      Randomise(*this, kComb_min, kComb_min, 0.01f, 0.6f);
-      Randomise(*this, kQMtime, kQMtime, 0.1f, 0.65f);
-      Randomise(*this, kQMdamp, kQMdamp, 0.1f, 0.9f);
-      Randomise(*this, kQMwidth, kQMwidth, 0.3f, 0.65f);
-      Randomise(*this, kQMmix, kQMmix, 0.4f, 0.8f);
-      Randomise(*this, kQMpreDelay, kQMpreDelay, 0.0f, 0.1f);
       break;
     case kCmdResetAll:
-      // Every parameter's control but LIMIT's.
-      ResetControls(editor, 1, 27);
       mEngine.MuteAll();
-      break;
-    case kCmdRandomFilters:
-      Randomise(*this, kAllpass01, kAllpass04, 0.01f, 0.4f);
-      Randomise(*this, kComb01, kComb08, 0.01f, 0.9f);
-      Randomise(*this, kComb_scale, kComb_scale, 0.01f, 0.6f);
-      Randomise(*this, kComb_min, kComb_min, 0.01f, 0.6f);
       break;
     case kCmdShowInfoAndDump:
       if (editor) editor->HideControl(kCmdHideInfo, false);
