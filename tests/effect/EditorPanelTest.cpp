@@ -28,56 +28,81 @@ std::string Text(const EditorPanelFixture& f, int param) {
 
 // ---- Layout ----
 
-TEST(EditorLayout, FortyTwoControlsWithTheirRectanglesAndBindings) {
+IBounds BoundsOf(const PanelRect& r) {
+  return IBounds(r.left, r.top, r.right, r.bottom);
+}
+
+bool Overlap(const IBounds& a, const IBounds& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TEST(EditorLayout, TheEditorIsTheLayoutTable) {
   EditorPanelFixture f;
-  EXPECT_EQ(f.editor->Width(), 400);
-  EXPECT_EQ(f.editor->Height(), 300);
+  EXPECT_EQ(f.editor->Width(), kPanelWidth);
+  EXPECT_EQ(f.editor->Height(), kPanelHeight);
   ASSERT_EQ(f.editor->NControls(), kNumEditorControls);
-  struct Row {
-    int index;
-    IBounds rect;
-    int param;
-  };
-  const Row rows[] = {
-      {0, {0, 0, 400, 300}, -1},
-      {1, {50, 20, 197, 37}, kComb01},
-      {8, {50, 139, 197, 156}, kComb08},
-      {9, {50, 173, 197, 190}, kAllpass01},
-      {12, {50, 224, 197, 241}, kAllpass04},
-      {13, {50, 258, 197, 275}, kComb_scale},
-      {14, {50, 275, 197, 292}, kComb_min},
-      {15, {227, 77, 262, 112}, kQMtime},
-      {16, {277, 77, 312, 112}, kQMdamp},
-      {17, {227, 137, 262, 172}, kQMwidth},
-      {18, {277, 137, 312, 172}, kQMpreDelay},
-      {19, {327, 77, 362, 112}, kQMlevel},
-      {20, {327, 137, 362, 172}, kQMmix},
-      {21, {280, 230, 390, 248}, kType},
-      {22, {280, 252, 390, 270}, kNumcombs},
-      {23, {280, 274, 390, 292}, kNumallpass},
-      {24, {380, 114, 396, 130}, kEnable},
-      {25, {215, 196, 231, 212}, kGatemode},
-      {26, {265, 196, 281, 212}, kBass_cut},
-      {27, {315, 196, 331, 212}, kSleepAmt},
-      {28, {365, 196, 381, 212}, kLimit},
-      {29, {183, 4, 198, 19}, -99},
-      {30, {48, 4, 63, 19}, -98},
-      {31, {183, 157, 198, 172}, -97},
-      {32, {48, 157, 63, 172}, -96},
-      {33, {381, 85, 396, 100}, -95},
-      {34, {381, 69, 396, 84}, -94},
-      {35, {167, 4, 182, 19}, -93},
-      {36, {372, 57, 381, 62}, -1},
-      {37, {385, 57, 394, 62}, -1},
-      {38, {125, 4, 133, 19}, -89},
-      {39, {135, 4, 143, 19}, -88},
-      {40, {225, 6, 398, 47}, -90},
-      {41, {2, 3, 205, 298}, -91},
-  };
-  for (const Row& r : rows) {
-    EXPECT_EQ(f.Control(r.index)->GetRect(), r.rect) << r.index;
-    EXPECT_EQ(f.Control(r.index)->ParamIdx(), r.param) << r.index;
-    EXPECT_EQ(f.Control(r.index)->PromptDisabled(), r.index < kLimitSwitchControl) << r.index;
+  for (const PanelControl& c : kPanelControls) {
+    IControl* control = f.Control(c.index);
+    // The rectangle the control computes from its position and image is the one the table declares.
+    EXPECT_EQ(control->GetRect(), BoundsOf(c.rect)) << c.name;
+    const bool bound = c.kind != PanelKind::kMeter && c.kind != PanelKind::kBackground;
+    EXPECT_EQ(control->ParamIdx(), bound ? c.binding : -1) << c.name;
+    EXPECT_EQ(control->PromptDisabled(), !c.promptEnabled) << c.name;
+  }
+}
+
+TEST(EditorLayout, EveryControlLiesInsideThePanelAndShownHitAreasDoNotOverlap) {
+  EditorPanelFixture f;
+  const IBounds panel(0, 0, kPanelWidth, kPanelHeight);
+  for (const PanelControl& c : kPanelControls) {
+    const IBounds r = BoundsOf(c.rect);
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= panel.right && r.bottom <= panel.bottom) << c.name;
+    EXPECT_TRUE(r.left < r.right && r.top < r.bottom) << c.name;
+  }
+  // Everything shown over the background (the information panel starts hidden and covers the left side on
+  // purpose): no click may have two candidates.
+  for (int i = 1; i < kNumEditorControls; ++i) {
+    for (int j = i + 1; j < kNumEditorControls; ++j) {
+      if (f.Control(i)->IsHidden() || f.Control(j)->IsHidden()) continue;
+      EXPECT_FALSE(Overlap(f.Control(i)->GetTargetRect(), f.Control(j)->GetTargetRect()))
+          << kPanelControls[i].name << " and " << kPanelControls[j].name;
+    }
+  }
+}
+
+TEST(EditorLayout, EveryParameterAndEveryButtonCommandIsReachableByAClick) {
+  EditorPanelFixture f;
+  std::vector<int> controlsOfParam(kNumParams, 0);
+  for (const PanelControl& c : kPanelControls) {
+    if (c.kind == PanelKind::kMeter || c.kind == PanelKind::kBackground) continue;
+    const IBounds r = BoundsOf(c.rect);
+    // The centre of its rectangle reaches it (the information panel once it is shown).
+    if (c.index == kInfoPanelControl) f.editor->HideGroup(kInfoPanelGroup, false);
+    EXPECT_EQ(f.editor->FindControlAt((r.left + r.right) / 2, (r.top + r.bottom) / 2), c.index) << c.name;
+    if (c.binding >= 0) ++controlsOfParam[c.binding];
+  }
+  for (int p = 0; p < kNumParams; ++p) EXPECT_EQ(controlsOfParam[p], 1) << "parameter " << p;
+  // Every command the range table serves has its button.
+  for (int i = 0; i < kNumPanelParamRanges; ++i) {
+    int buttons = 0;
+    for (const PanelControl& c : kPanelControls)
+      buttons += c.kind == PanelKind::kButton && c.binding == kPanelParamRanges[i].command;
+    EXPECT_EQ(buttons, 1) << kPanelParamRanges[i].command;
+  }
+}
+
+TEST(EditorLayout, ImagesHaveTheSizesAndFramesTheTableDeclares) {
+  EditorPanelFixture f;
+  // The frame-showing controls (faders' and knobs' images are covered by their rectangles above).
+  for (const PanelControl& c : kPanelControls) {
+    if (c.kind != PanelKind::kSwitch && c.kind != PanelKind::kButton && c.kind != PanelKind::kMeter) continue;
+    const PanelImage* image = FindPanelImage(c.image);
+    ASSERT_NE(image, nullptr) << c.name;
+    EXPECT_TRUE(image->loaded) << c.name;
+    const IBitmapRef& bitmap = static_cast<IBitmapControl*>(f.Control(c.index))->Bitmap();
+    EXPECT_EQ(bitmap.W, image->width) << c.name;
+    EXPECT_EQ(bitmap.H, image->height) << c.name;
+    EXPECT_EQ(bitmap.N, image->frames) << c.name;
   }
 }
 
@@ -102,7 +127,7 @@ TEST(EditorLayout, RightClicksPromptOnlyOnTheLimitSwitch) {
 
 TEST(EditorLayout, SwitchesToggleAndShowTheirSecondFrame) {
   EditorPanelFixture f;
-  auto* gate = static_cast<IBitmapControl*>(f.Control(25));
+  auto* gate = static_cast<IBitmapControl*>(f.Control(kGateSwitchControl));
   f.Click(222, 203);
   EXPECT_EQ(f.Param(kGatemode), 1.0);
   EXPECT_EQ(gate->FrameForValue(), 2);
@@ -231,7 +256,7 @@ TEST(EditorCommands, RandomiseEverythingStaysInItsIntervalsAndLeavesTheRestAlone
   EXPECT_EQ(f.Param(kQMlevel), before[kQMlevel]);
   for (int i = kType; i < kNumParams; ++i) EXPECT_EQ(f.Param(i), before[i]) << i;
   // The controls show the new values.
-  EXPECT_NEAR(f.Control(1)->GetValue(), f.Normalized(kComb01), 1e-12);
+  EXPECT_NEAR(f.Control(kCombSlider1Control)->GetValue(), f.Normalized(kComb01), 1e-12);
 }
 
 TEST(EditorCommands, EachRandomiseAndResetTouchesOnlyItsParameters) {
@@ -461,7 +486,7 @@ TEST(EditorPrograms, EditsStayWithTheirProgram) {
   EXPECT_EQ(f.plugin->GetCurrentPresetIdx(), 1);
   EXPECT_DOUBLE_EQ(f.Param(kComb01), edited);
   EXPECT_STREQ(f.plugin->GetPresetName(1), "Combs 1");
-  EXPECT_NEAR(f.Control(1)->GetValue(), f.Normalized(kComb01), 1e-12);
+  EXPECT_NEAR(f.Control(kCombSlider1Control)->GetValue(), f.Normalized(kComb01), 1e-12);
 }
 
 }  // namespace
