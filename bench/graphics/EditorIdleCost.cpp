@@ -5,7 +5,9 @@
 // the screen. Run it on a display of its own: xvfb-run -a editor_idle_cost [seconds] [rounds].
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -72,13 +77,48 @@ class AudioThread {
   std::thread mThread;
 };
 
-/// Percent of one core the process spent over seconds of wall time.
-double MeasurePercent(double seconds) {
-  const double cpu0 = ProcessCpuSeconds();
+/// CPU seconds of the process's threads named name (user and system time from /proc).
+double ThreadCpuSeconds(const char* name) {
+  double seconds = 0.0;
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return 0.0;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string base = std::string("/proc/self/task/") + entry->d_name;
+    std::ifstream comm(base + "/comm");
+    std::string threadName;
+    std::getline(comm, threadName);
+    if (threadName != name) continue;
+    std::ifstream stat(base + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // Fields after the parenthesised name: state is field 3, utime 14 and stime 15.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14) utime = std::stoull(field);
+      if (i == 15) stime = std::stoull(field);
+    }
+    seconds += double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+  }
+  closedir(dir);
+  return seconds;
+}
+
+struct Measurement {
+  double process = 0.0;  ///< percent of one core, the whole process
+  double editor = 0.0;   ///< percent of one core, the editor's own thread
+};
+
+/// Percent of one core spent over seconds of wall time.
+Measurement Measure(double seconds) {
+  const double cpu0 = ProcessCpuSeconds(), editor0 = ThreadCpuSeconds("qm-editor");
   const Clock::time_point t0 = Clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-  return 100.0 * (ProcessCpuSeconds() - cpu0) / wall;
+  return {100.0 * (ProcessCpuSeconds() - cpu0) / wall,
+          100.0 * (ThreadCpuSeconds("qm-editor") - editor0) / wall};
 }
 
 /// Milliseconds from effEditOpen until the panel's centre pixel is no longer the host window's colour.
@@ -139,25 +179,29 @@ int main(int argc, char** argv) {
 
   std::printf("editor %d x %d; %g s per measurement, %d round(s); percent of one core\n", width, height,
               seconds, rounds);
-  std::vector<double> audioOnly, withEditor, firstPaint;
+  std::vector<double> audioOnly, withEditor, editorThread, firstPaint;
   {
     AudioThread audio(effect);
     for (int r = 0; r < rounds; ++r) {
-      audioOnly.push_back(MeasurePercent(seconds));
+      audioOnly.push_back(Measure(seconds).process);
       firstPaint.push_back(OpenAndTimeFirstPaint(effect, display, host, width, height));
-      withEditor.push_back(MeasurePercent(seconds));
+      const Measurement open = Measure(seconds);
+      withEditor.push_back(open.process);
+      editorThread.push_back(open.editor);
       effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
       std::printf(
-          "round %d: audio alone %.3f %%, audio and editor %.3f %%, editor %.3f %%; first paint %.1f ms\n",
+          "round %d: audio alone %.3f %%, audio and editor %.3f %% (difference %.3f %%, editor thread "
+          "%.3f %%); first paint %.1f ms\n",
           r + 1, audioOnly.back(), withEditor.back(), withEditor.back() - audioOnly.back(),
-          firstPaint.back());
+          editorThread.back(), firstPaint.back());
       std::fflush(stdout);
     }
   }
   std::printf(
-      "median: audio alone %.3f %%, audio and editor %.3f %%, editor %.3f %% of a core; first paint "
-      "%.1f ms\n",
-      Median(audioOnly), Median(withEditor), Median(withEditor) - Median(audioOnly), Median(firstPaint));
+      "median: audio alone %.3f %%, audio and editor %.3f %%, difference %.3f %% of a core (editor "
+      "thread %.3f %%); first paint %.1f ms\n",
+      Median(audioOnly), Median(withEditor), Median(withEditor) - Median(audioOnly), Median(editorThread),
+      Median(firstPaint));
   effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
   effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
   XDestroyWindow(display, host);

@@ -3,6 +3,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,7 +131,10 @@ void X11EditorWindow::Start() {
   mEvents->OnWindowMessage(Handle(), create);
   XMapWindow(mTarget.display, mTarget.window);
   XFlush(mTarget.display);
-  mThread = std::thread([this] { Run(); });
+  mThread = std::thread([this] {
+    pthread_setname_np(pthread_self(), "qm-editor");  // tells it apart in profilers and the idle benchmark
+    Run();
+  });
   mThreadId = mThread.get_id();
 }
 
