@@ -13,7 +13,7 @@
 #include <set>
 
 #include "framework/graphics/IGraphics.h"
-#include "framework/platform/x11/X11Keys.h"
+#include "framework/platform/x11/X11Events.h"
 #include "framework/platform/x11/X11PopupMenu.h"
 #include "framework/plugin/IPluginBase.h"
 
@@ -53,9 +53,6 @@ void RemoveEditorDisplay(Display* display) {
   gEditorDisplays.erase(display);
 }
 
-// Presses this close in time and place make a double-click (the usual desktop defaults).
-constexpr Time kDoubleClickMs = 500;
-constexpr int kDoubleClickDistance = 2;
 // While the instance lock is busy the thread retries at this interval, watching for a stop.
 constexpr int kLockRetryMs = 1;
 
@@ -253,7 +250,6 @@ void X11EditorWindow::Dispatch(const XEvent& event) {
     return;
   }
   if (event.xany.window != mTarget.window) return;
-  IWindowMessage m;
   switch (event.type) {
     case Expose:
       Invalidate(IBounds(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
@@ -263,81 +259,33 @@ void X11EditorWindow::Dispatch(const XEvent& event) {
       mWindowGone = true;
       mEntry.reset();
       return;
-    case ButtonPress: {
-      const XButtonEvent& b = event.xbutton;
-      lastXState = b.state;
-      m.x = b.x;
-      m.y = b.y;
-      // The state is that before the press; the message carries the button that went down.
-      m.keyState = X11KeyState(b.state);
-      if (b.button == Button1) {
-        m.keyState |= IWindowMessage::kLeftBit;
-        const bool isDouble = !mLastPressWasDouble && b.time - mLastPressTime <= kDoubleClickMs &&
-                              std::abs(b.x - mLastPressX) <= kDoubleClickDistance &&
-                              std::abs(b.y - mLastPressY) <= kDoubleClickDistance;
-        m.kind = isDouble ? IWindowMessage::kLeftDblClick : IWindowMessage::kLeftDown;
-        mLastPressWasDouble = isDouble;
-        mLastPressTime = b.time;
-        mLastPressX = b.x;
-        mLastPressY = b.y;
-      } else if (b.button == Button3) {
-        m.keyState |= IWindowMessage::kRightBit;
-        m.kind = IWindowMessage::kRightDown;
-      } else if (b.button >= 4 && b.button <= 7) {
-        // Wheel notches (4/5 vertical, 6/7 horizontal), 120 units each, in screen coordinates.
-        m.kind = IWindowMessage::kWheel;
-        m.x = b.x_root;
-        m.y = b.y_root;
-        m.wheelDelta = (b.button == 4 || b.button == 6) ? 120 : -120;
-      } else {
-        m.kind = IWindowMessage::kOther;
-      }
-      mHandlingPress = true;
-      mPressButton = b.button;
-      Send(m);
-      mHandlingPress = false;
-      return;
-    }
-    case ButtonRelease: {
-      const XButtonEvent& b = event.xbutton;
-      lastXState = b.state;
-      m.x = b.x;
-      m.y = b.y;
-      m.keyState = X11KeyState(b.state);
-      if (b.button == Button1) {
-        m.keyState &= ~unsigned(IWindowMessage::kLeftBit);
-        m.kind = IWindowMessage::kLeftUp;
-      } else if (b.button == Button3) {
-        m.keyState &= ~unsigned(IWindowMessage::kRightBit);
-        m.kind = IWindowMessage::kRightUp;
-      } else {
-        return;  // wheel releases mean nothing
-      }
+    case ButtonPress:
+    case ButtonRelease:
+      mLastXState = event.xbutton.state;
       break;
-    }
     case MotionNotify:
-      lastXState = event.xmotion.state;
-      m.kind = IWindowMessage::kMouseMove;
-      m.x = event.xmotion.x;
-      m.y = event.xmotion.y;
-      m.keyState = X11KeyState(event.xmotion.state);
+      mLastXState = event.xmotion.state;
       break;
-    case LeaveNotify:
-      // A real departure of the pointer, once per request.
-      if (!trackLeave || event.xcrossing.mode != NotifyNormal || event.xcrossing.detail == NotifyInferior)
-        return;
-      trackLeave = false;
-      m.kind = IWindowMessage::kMouseLeave;
+    case KeyPress:
+      mLastXState = event.xkey.state;
       break;
-    case KeyPress: {
-      XKeyEvent key = event.xkey;
-      lastXState = key.state;
-      m.kind = IWindowMessage::kKeyDown;
-      m.virtualKey = X11VirtualKey(XLookupKeysym(&key, 0));
-      break;
-    }
     default:
-      return;
+      break;
+  }
+  XKeyEvent key = event.xkey;
+  const KeySym sym = event.type == KeyPress ? XLookupKeysym(&key, 0) : NoSymbol;
+  IWindowMessage m;
+  if (!TranslateX11Event(event, sym, mClicks, m)) return;
+  if (m.kind == IWindowMessage::kMouseLeave) {
+    if (!mTrackLeave) return;  // once per request
+    mTrackLeave = false;
+  }
+  if (event.type == ButtonPress) {
+    mHandlingPress = true;
+    mPressButton = event.xbutton.button;
+    Send(m);
+    mHandlingPress = false;
+    return;
   }
   Send(m);
 }

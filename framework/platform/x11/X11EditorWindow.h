@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/platform/IWindowSystem.h"
+#include "framework/platform/x11/X11Events.h"
 #include "framework/platform/x11/X11Pixels.h"
 #include "framework/platform/x11/X11TextEntry.h"
 #include "framework/plugin/IPluginLock.h"
@@ -48,9 +49,13 @@ class X11EditorWindow {
   void Paint();
   IBounds UpdateRect() const { return mInvalid; }
   void Present(const uint32_t* pixels, int rowSpan, int width, int height, const IBounds& r);
-  bool captured = false;
-  bool trackLeave = false;
-  unsigned lastXState = 0;  ///< state bits of the event being handled (Alt)
+  /// The pointer stays with the window while a button is held (X's implicit grab); capture is a flag.
+  void SetCaptured(bool captured) { mCaptured = captured; }
+  bool Captured() const { return mCaptured; }
+  /// One kMouseLeave when the pointer next leaves the window.
+  void RequestLeaveNotice() { mTrackLeave = true; }
+  /// Alt as of the event being handled.
+  bool AltDown() const { return (mLastXState & Mod1Mask) != 0; }
 
   WindowHandle CreateEntry(const ITextEntrySpec& spec);
   X11TextEntry* Entry(WindowHandle entry) const;
@@ -91,9 +96,10 @@ class X11EditorWindow {
   bool mWindowGone = false;  // destroyed with the host's window
   bool mHandlingPress = false;
   unsigned mPressButton = 0;
-  Time mLastPressTime = 0;
-  int mLastPressX = -1000, mLastPressY = -1000;
-  bool mLastPressWasDouble = false;
+  bool mCaptured = false;
+  bool mTrackLeave = false;
+  unsigned mLastXState = 0;  // state bits of the event being handled
+  X11DoubleClickDetector mClicks;
   std::unique_ptr<X11TextEntry> mEntry;
   std::vector<XEvent> mDeferred;  // read during a modal loop, handled after it
 };

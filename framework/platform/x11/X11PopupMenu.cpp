@@ -19,61 +19,21 @@ constexpr int kMarkWidth = 18;  // room for the check mark left of the text
 constexpr int kCharWidth = 8;   // generous for the embedded monospace font at kTextSize
 constexpr uint32_t kBackground = 0xFFF0F0F0, kFrame = 0xFF7A7A7A, kHighlight = 0xFF3399FF, kMark = 0xFF202020;
 
-struct Layout {
-  std::vector<IBounds> rects;  // one per item, menu pixels
-  int width = 0, height = 0;
-};
-
-Layout LayOut(const std::vector<IPopupMenuItem>& items) {
-  Layout layout;
-  int columnLeft = 1, columnWidth = 0, row = 0, rows = 0;
-  std::vector<size_t> column;
-  auto closeColumn = [&] {
-    for (size_t i : column)
-      layout.rects[i] =
-          IBounds(columnLeft, layout.rects[i].top, columnLeft + columnWidth, layout.rects[i].bottom);
-    columnLeft += columnWidth;
-    columnWidth = 0;
-    row = 0;
-    column.clear();
-  };
-  layout.rects.resize(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i].newColumn && !column.empty()) closeColumn();
-    const int textWidth = kCharWidth * int(items[i].text.size());
-    columnWidth = std::max(columnWidth, std::max(60, kMarkWidth + textWidth + 12));
-    layout.rects[i] = IBounds(0, 1 + row * kRowHeight, 0, 1 + (row + 1) * kRowHeight);
-    column.push_back(i);
-    rows = std::max(rows, ++row);
-  }
-  closeColumn();
-  layout.width = columnLeft + 1;
-  layout.height = rows * kRowHeight + 2;
-  return layout;
-}
-
-int ItemAt(const Layout& layout, int x, int y) {
-  for (size_t i = 0; i < layout.rects.size(); ++i) {
-    const IBounds& r = layout.rects[i];
-    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return int(i);
-  }
-  return -1;
-}
-
-void Draw(const X11Target& target, const Layout& layout, const std::vector<IPopupMenuItem>& items,
-          int highlight, FreeTypeTextRenderer& renderer) {
-  X11Canvas canvas(layout.width, layout.height);
-  canvas.Fill(IBounds(0, 0, layout.width, layout.height), kBackground);
+void Draw(const X11Target& target, const X11MenuTracker& menu, const std::vector<IPopupMenuItem>& items,
+          FreeTypeTextRenderer& renderer) {
+  const int highlight = menu.Highlight();
+  X11Canvas canvas(menu.Width(), menu.Height());
+  canvas.Fill(IBounds(0, 0, menu.Width(), menu.Height()), kBackground);
   ITextSurface surface;
   surface.pixels = canvas.pixels.data();
   surface.width = canvas.width;
   surface.height = canvas.height;
   surface.rowSpan = canvas.width;
   for (size_t i = 0; i < items.size(); ++i) {
-    const IBounds& r = layout.rects[i];
+    const IBounds& r = menu.ItemRects()[i];
     const bool lit = int(i) == highlight;
     if (lit) canvas.Fill(r, kHighlight);
-    if (r.left > 1 && r.top == 1) canvas.Fill(IBounds(r.left, 1, r.left + 1, layout.height - 1), kFrame);
+    if (r.left > 1 && r.top == 1) canvas.Fill(IBounds(r.left, 1, r.left + 1, menu.Height() - 1), kFrame);
     if (items[i].checked) {
       const int cy = (r.top + r.bottom) / 2;
       canvas.Fill(IBounds(r.left + 6, cy - 3, r.left + 12, cy + 3), lit ? 0xFFFFFFFF : kMark);
@@ -82,21 +42,92 @@ void Draw(const X11Target& target, const Layout& layout, const std::vector<IPopu
     renderer.DrawText(surface, items[i].text.c_str(),
                       IBounds(r.left + kMarkWidth, r.top + 2, r.right, r.bottom), 0);
   }
-  canvas.Frame(IBounds(0, 0, layout.width, layout.height), kFrame);
+  canvas.Frame(IBounds(0, 0, menu.Width(), menu.Height()), kFrame);
   canvas.Show(target);
 }
 
 }  // namespace
 
+X11MenuTracker::X11MenuTracker(const std::vector<IPopupMenuItem>& items, bool openedByPress)
+    : mItems(items), mOpenedByPress(openedByPress) {
+  int columnLeft = 1, columnWidth = 0, row = 0, rows = 0;
+  std::vector<size_t> column;
+  auto closeColumn = [&] {
+    for (size_t i : column)
+      mRects[i] = IBounds(columnLeft, mRects[i].top, columnLeft + columnWidth, mRects[i].bottom);
+    columnLeft += columnWidth;
+    columnWidth = 0;
+    row = 0;
+    column.clear();
+  };
+  mRects.resize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].newColumn && !column.empty()) closeColumn();
+    const int textWidth = kCharWidth * int(items[i].text.size());
+    columnWidth = std::max(columnWidth, std::max(60, kMarkWidth + textWidth + 12));
+    mRects[i] = IBounds(0, 1 + row * kRowHeight, 0, 1 + (row + 1) * kRowHeight);
+    column.push_back(i);
+    rows = std::max(rows, ++row);
+  }
+  closeColumn();
+  mWidth = columnLeft + 1;
+  mHeight = rows * kRowHeight + 2;
+}
+
+int X11MenuTracker::ItemAt(int x, int y) const {
+  for (size_t i = 0; i < mRects.size(); ++i) {
+    const IBounds& r = mRects[i];
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return int(i);
+  }
+  return -1;
+}
+
+bool X11MenuTracker::Handle(const XEvent& event, KeySym keySym) {
+  if (Done()) return false;
+  const int before = mHighlight;
+  switch (event.type) {
+    case MotionNotify:
+      if (event.xmotion.x != 0 || event.xmotion.y != 0) mMoved = true;
+      mHighlight = ItemAt(event.xmotion.x, event.xmotion.y);
+      break;
+    case ButtonPress: {
+      const XButtonEvent& b = event.xbutton;
+      const bool inside = b.x >= 0 && b.y >= 0 && b.x < mWidth && b.y < mHeight;
+      if (!inside) mResult = 0;
+      mPressedInside = inside;
+      break;
+    }
+    case ButtonRelease: {
+      // The release of the opening press chooses only once the pointer has moved onto an item.
+      const int item = ItemAt(event.xbutton.x, event.xbutton.y);
+      if (item >= 0 && (mPressedInside || (mOpenedByPress && mMoved))) mResult = mItems[size_t(item)].id;
+      break;
+    }
+    case KeyPress: {
+      if (keySym == XK_Escape) mResult = 0;
+      if ((keySym == XK_Return || keySym == XK_KP_Enter || keySym == XK_space) && mHighlight >= 0)
+        mResult = mItems[size_t(mHighlight)].id;
+      if ((keySym == XK_Down || keySym == XK_Up) && !mItems.empty()) {
+        const int n = int(mItems.size());
+        mHighlight = keySym == XK_Down ? (mHighlight + 1) % n : (mHighlight <= 0 ? n - 1 : mHighlight - 1);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return mHighlight != before;
+}
+
 int RunX11PopupMenu(const X11MenuContext& context, const std::vector<IPopupMenuItem>& items, int x, int y,
                     bool openedByPress) {
   if (items.empty() || !context.display) return 0;
   Display* display = context.display;
-  const Layout layout = LayOut(items);
+  X11MenuTracker menu(items, openedByPress);
   const int screen = DefaultScreen(display);
   // Keep the menu on the screen.
-  x = std::max(0, std::min(x, DisplayWidth(display, screen) - layout.width));
-  y = std::max(0, std::min(y, DisplayHeight(display, screen) - layout.height));
+  x = std::max(0, std::min(x, DisplayWidth(display, screen) - menu.Width()));
+  y = std::max(0, std::min(y, DisplayHeight(display, screen) - menu.Height()));
 
   XSetWindowAttributes attributes;
   attributes.override_redirect = True;  // no window-manager frame; it is gone before anything else happens
@@ -106,8 +137,8 @@ int RunX11PopupMenu(const X11MenuContext& context, const std::vector<IPopupMenuI
       ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
   X11Target target;
   target.display = display;
-  target.window = XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(layout.width),
-                                unsigned(layout.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+  target.window = XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(menu.Width()),
+                                unsigned(menu.Height()), 0, CopyFromParent, InputOutput, CopyFromParent,
                                 CWOverrideRedirect | CWSaveUnder | CWBackPixmap | CWEventMask, &attributes);
   if (!target.window) return 0;
   XWindowAttributes own;
@@ -130,12 +161,10 @@ int RunX11PopupMenu(const X11MenuContext& context, const std::vector<IPopupMenuI
 
   FreeTypeTextRenderer renderer;
   renderer.SelectFont(ITextStyle(kTextSize, IRgba(255, 0, 0, 0), "Arial", 0, 0, 0));
-  int highlight = -1;
-  bool pressedInside = false, moved = false;
-  int result = grabbed ? -1 : 0;
-  while (result < 0) {
+  if (!grabbed) menu.Dismiss();
+  while (!menu.Done()) {
     if (context.stop && context.stop->load()) {
-      result = 0;
+      menu.Dismiss();
       break;
     }
     if (XPending(display) == 0) {
@@ -154,48 +183,13 @@ int RunX11PopupMenu(const X11MenuContext& context, const std::vector<IPopupMenuI
       if (context.otherEvents) context.otherEvents->push_back(event);
       continue;
     }
-    switch (event.type) {
-      case Expose:
-        if (event.xexpose.count == 0) Draw(target, layout, items, highlight, renderer);
-        break;
-      case MotionNotify: {
-        const int item = ItemAt(layout, event.xmotion.x, event.xmotion.y);
-        if (event.xmotion.x != 0 || event.xmotion.y != 0) moved = true;
-        if (item != highlight) {
-          highlight = item;
-          Draw(target, layout, items, highlight, renderer);
-        }
-        break;
-      }
-      case ButtonPress: {
-        const XButtonEvent& b = event.xbutton;
-        const bool inside = b.x >= 0 && b.y >= 0 && b.x < layout.width && b.y < layout.height;
-        if (!inside) result = 0;
-        pressedInside = inside;
-        break;
-      }
-      case ButtonRelease: {
-        // The release of the opening press chooses only once the pointer has moved onto an item.
-        const int item = ItemAt(layout, event.xbutton.x, event.xbutton.y);
-        if (item >= 0 && (pressedInside || (openedByPress && moved))) result = items[size_t(item)].id;
-        break;
-      }
-      case KeyPress: {
-        XKeyEvent key = event.xkey;
-        const KeySym sym = XLookupKeysym(&key, 0);
-        if (sym == XK_Escape) result = 0;
-        if ((sym == XK_Return || sym == XK_KP_Enter || sym == XK_space) && highlight >= 0)
-          result = items[size_t(highlight)].id;
-        if (sym == XK_Down || sym == XK_Up) {
-          const int n = int(items.size());
-          highlight = sym == XK_Down ? (highlight + 1) % n : (highlight <= 0 ? n - 1 : highlight - 1);
-          Draw(target, layout, items, highlight, renderer);
-        }
-        break;
-      }
-      default:
-        break;
+    if (event.type == Expose) {
+      if (event.xexpose.count == 0) Draw(target, menu, items, renderer);
+      continue;
     }
+    XKeyEvent key = event.xkey;
+    const KeySym sym = event.type == KeyPress ? XLookupKeysym(&key, 0) : NoSymbol;
+    if (menu.Handle(event, sym)) Draw(target, menu, items, renderer);
   }
   if (grabbed) {
     XUngrabKeyboard(display, CurrentTime);
@@ -204,5 +198,5 @@ int RunX11PopupMenu(const X11MenuContext& context, const std::vector<IPopupMenuI
   XFreeGC(display, target.gc);
   XDestroyWindow(display, target.window);
   XFlush(display);
-  return result;
+  return menu.Result() < 0 ? 0 : menu.Result();
 }

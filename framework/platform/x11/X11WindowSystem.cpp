@@ -66,24 +66,24 @@ void X11WindowSystem::PresentPixels(WindowHandle window, const uint32_t* pixels,
 }
 
 void X11WindowSystem::SetCapture(WindowHandle window) {
-  if (X11EditorWindow* w = Find(window)) w->captured = true;
+  if (X11EditorWindow* w = Find(window)) w->SetCaptured(true);
 }
 
 void X11WindowSystem::ReleaseCapture() {
-  if (mWindow) mWindow->captured = false;
+  if (mWindow) mWindow->SetCaptured(false);
 }
 
 bool X11WindowSystem::HasCapture(WindowHandle window) {
   X11EditorWindow* w = Find(window);
-  return w && w->captured;
+  return w && w->Captured();
 }
 
 void X11WindowSystem::TrackPointerLeave(WindowHandle window) {
-  if (X11EditorWindow* w = Find(window)) w->trackLeave = true;
+  if (X11EditorWindow* w = Find(window)) w->RequestLeaveNotice();
 }
 
 bool X11WindowSystem::IsAltDown() {
-  return mWindow && (mWindow->lastXState & Mod1Mask) != 0;
+  return mWindow && mWindow->AltDown();
 }
 
 void X11WindowSystem::GetCursorClientPos(WindowHandle window, int& x, int& y) {
