@@ -489,6 +489,41 @@ TEST_F(X11Editor, HostParameterChangesAreDrawnWithoutIdleCalls) {
   plugin->Dispatch(effEditClose);
 }
 
+TEST_F(X11Editor, MetersFollowTheAudioWhileItPlaysAndNothingElseIsRedrawn) {
+  Open();
+  ASSERT_EQ(WaitForScreen(Headless()), 0);
+  const std::vector<uint32_t> silent = host->Capture();
+  // The audio thread runs as a host's does, beside the editor's own thread.
+  std::atomic<bool> done{false};
+  std::thread audio([&] {
+    std::vector<float> in(512, 0.7f), outL(512), outR(512);
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {outL.data(), outR.data()};
+    AEffect* e = plugin->Effect();
+    while (!done.load()) {
+      e->processReplacing(e, inputs, outputs, 512);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  const IBounds meters(372, 57, 394, 62);
+  int changedInMeters = 0, changedElsewhere = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::vector<uint32_t> now = host->Capture();
+    changedInMeters = changedElsewhere = 0;
+    for (int y = 0; y < kHeight && !now.empty(); ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        if (now[size_t(y) * kWidth + x] == silent[size_t(y) * kWidth + x]) continue;
+        ++(meters.Contains(x, y) ? changedInMeters : changedElsewhere);
+      }
+    }
+    return changedInMeters > 0;
+  }));
+  done = true;
+  audio.join();
+  EXPECT_EQ(changedElsewhere, 0);
+  plugin->Dispatch(effEditClose);
+}
+
 TEST_F(X11Editor, RepeatedOpenAndCloseUnderLoadLeavesNoWindowOrThread) {
   const int threadsBefore = ThreadCount();
   // Another thread keeps the instance busy (the instance lock), as automation playback does.
