@@ -85,8 +85,9 @@ int main(int argc, char** argv) {
   int rounds = 0;
   if (!ParseArguments(argc, argv, seconds, rounds)) return 2;
   HMODULE library = LoadLibraryA(QM_PLUGIN_PATH);
-  auto entry =
-      library ? reinterpret_cast<VstPluginMainProc>(GetProcAddress(library, "VSTPluginMain")) : nullptr;
+  // Through void*: a FARPROC has no type of ours.
+  void* entryAddress = library ? reinterpret_cast<void*>(GetProcAddress(library, "VSTPluginMain")) : nullptr;
+  auto entry = reinterpret_cast<VstPluginMainProc>(entryAddress);
   AEffect* effect = entry ? entry(HostCallback) : nullptr;
   if (!effect) {
     std::fprintf(stderr, "editor_idle_cost: cannot load %s\n", QM_PLUGIN_PATH);
