@@ -214,6 +214,18 @@ bool IGraphics::IsDirty(IBounds& r) {
   return dirty;
 }
 
+namespace {
+long long Area(const IBounds& r) {
+  return (long long)r.Width() * r.Height();
+}
+// Areas that touch, or lie so close that painting the gap costs less than a paint of its own (a window
+// system round trip), are painted as one: the two meters side by side, for example.
+bool WorthOnePaint(const IBounds& a, const IBounds& b) {
+  constexpr long long kGapPixels = 256;
+  return a.Intersects(b) || Area(a.Union(b)) <= Area(a) + Area(b) + kGapPixels;
+}
+}  // namespace
+
 bool IGraphics::DirtyRects(std::vector<IBounds>& rects, size_t maxRects) {
   rects.clear();
   for (auto& control : mControls) {
@@ -221,7 +233,7 @@ bool IGraphics::DirtyRects(std::vector<IBounds>& rects, size_t maxRects) {
     IBounds r = control->GetRect();
     // Merging may make the rectangle meet others already collected: merge until it meets none.
     for (size_t i = 0; i < rects.size();) {
-      if (rects[i].Intersects(r)) {
+      if (WorthOnePaint(rects[i], r)) {
         r = r.Union(rects[i]);
         rects.erase(rects.begin() + long(i));
         i = 0;

@@ -123,8 +123,8 @@ class IGraphics {
 
   /// Union of the drawing rectangles of all dirty controls into r (pass an empty one); true if any.
   bool IsDirty(IBounds& r);
-  /// The drawing rectangles of the dirty controls, overlapping ones merged, into rects (emptied first);
-  /// beyond maxRects rectangles they are merged into one. True if any control is dirty.
+  /// The drawing rectangles of the dirty controls into rects (emptied first), merged where they overlap or
+  /// lie a few pixels apart; beyond maxRects rectangles they are merged into one. True if any is dirty.
   bool DirtyRects(std::vector<IBounds>& rects, size_t maxRects = 8);
   /// Draws what lies in the update rectangle, cleans the controls it covers and presents the rectangle.
   /// In exact mode a dirty control outside the update rectangle stays dirty for a paint of its own.

@@ -182,10 +182,9 @@ TEST(EditorLayout, MetersReadTheProcessedLevelsOnTheTimerAndRedrawOnlyThemselves
   const size_t before = f.ws->presented.size();
   f.ws->Tick();
   EXPECT_EQ(f.Control(kLeftMeterControl)->GetValue(), f.plugin->GetMeterLevel(0));
-  // Each meter is painted and presented on its own.
-  ASSERT_EQ(f.ws->presented.size(), before + 2);
-  EXPECT_EQ(f.ws->presented[before], IBounds(372, 57, 381, 62));
-  EXPECT_EQ(f.ws->presented[before + 1], IBounds(385, 57, 394, 62));
+  // The two meters, four pixels apart, are one paint.
+  ASSERT_EQ(f.ws->presented.size(), before + 1);
+  EXPECT_EQ(f.ws->presented.back(), IBounds(372, 57, 394, 62));
 }
 
 TEST(EditorLayout, AMeterLevelThatKeepsItsFrameDrawsNothing) {

@@ -201,14 +201,15 @@ TEST(IGraphicsRedraw, DirtyAreasApartArePaintedAndPresentedEachOnItsOwn) {
   f.Add(IBounds(10, 10, 20, 20), 0, "A");
   f.Add(IBounds(15, 15, 30, 30), 1, "B");  // overlaps A: one area with it
   f.Add(IBounds(80, 80, 90, 90), 2, "C");
+  f.Add(IBounds(93, 80, 99, 90), 3, "D");  // three pixels right of C: painting the gap is cheaper
   f.AttachAndOpen();
-  for (int i = 1; i <= 3; ++i) f.editor->GetControl(i)->SetDirty(false);
+  for (int i = 1; i <= 4; ++i) f.editor->GetControl(i)->SetDirty(false);
   const size_t before = f.ws->presented.size();
   f.ws->Tick();
   ASSERT_EQ(f.ws->presented.size(), before + 2);
   EXPECT_EQ(f.ws->presented[before], IBounds(10, 10, 30, 30));
-  EXPECT_EQ(f.ws->presented[before + 1], IBounds(80, 80, 90, 90));
-  for (int i = 0; i < 4; ++i) EXPECT_FALSE(f.editor->GetControl(i)->IsDirty()) << i;
+  EXPECT_EQ(f.ws->presented[before + 1], IBounds(80, 80, 99, 90));
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(f.editor->GetControl(i)->IsDirty()) << i;
 }
 
 TEST(IGraphicsRedraw, APaintElsewhereLeavesADirtyControlDirtyUntilItIsDrawn) {
