@@ -39,6 +39,11 @@ class Quillmarrow2 : public IPluginVST {
     mLeftMeter.Store(left);
     mRightMeter.Store(right);
   }
+  /// Publishes one side's level (0 left, 1 right; others are ignored). Any thread.
+  void SetMeterLevel(int side, double level) {
+    if (side == 0) mLeftMeter.Store(level);
+    if (side == 1) mRightMeter.Store(level);
+  }
   bool IsAsleep() const { return mSleepDetector.IsTripped(); }
   const ReverbEngine& GetEngine() const { return mEngine; }
   const LevelDetector& GetSleepDetector() const { return mSleepDetector; }

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "effect/Quillmarrow2.h"
-#include "effect/Quillmarrow2Editor.h"
 #include "framework/lv2/Lv2Effect.h"
 
 namespace {
@@ -16,6 +15,10 @@ double MeterLevel(const IPluginBase& plugin, int meter) {
   return static_cast<const Quillmarrow2&>(plugin).GetMeterLevel(meter);
 }
 
+void ShowMeterLevel(IPluginBase& plugin, int meter, double level) {
+  static_cast<Quillmarrow2&>(plugin).SetMeterLevel(meter, level);
+}
+
 }  // namespace
 
 const Lv2Effect& QmLv2Effect() {
@@ -25,6 +28,6 @@ const Lv2Effect& QmLv2Effect() {
                                    2,
                                    {"Meter Left", "Meter Right"},
                                    MeterLevel,
-                                   {kLeftMeterControl, kRightMeterControl}};
+                                   ShowMeterLevel};
   return effect;
 }

@@ -131,8 +131,7 @@ void IPluginLV2UI::PortEvent(LV2UI_Handle handle, uint32_t port, uint32_t buffer
       return;
     }
     for (int m = 0; m < self->mEffect.nMeters; ++m) {
-      if (p == self->mLayout.Meter(m))
-        plugin.GetGUI()->SetControlValue(self->mEffect.meterControls[m], value);
+      if (p == self->mLayout.Meter(m)) self->mEffect.showMeterLevel(plugin, m, value);
     }
   } catch (...) {
   }

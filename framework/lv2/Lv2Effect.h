@@ -23,8 +23,8 @@ struct Lv2Effect {
   const char* meterNames[kMaxMeters];
   /// The smoothed linear level of meter i (0 .. nMeters - 1). Any thread.
   double (*meterLevel)(const IPluginBase& plugin, int meter);
-  /// The editor control that shows meter i, fed from the meter ports in the UI.
-  int meterControls[kMaxMeters];
+  /// Publishes level as meter i's in the UI's own instance, whose editor shows it (the meter ports feed it).
+  void (*showMeterLevel)(IPluginBase& plugin, int meter, double level);
 };
 
 /// The effect linked into this module (defined once, beside the effect's LV2 entry).
