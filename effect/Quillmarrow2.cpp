@@ -16,8 +16,16 @@ constexpr int kUniqueId = 0x6F727632;  // 'orv2'
 constexpr int kVendorId = 0x6F727661;  // 'orva'
 
 constexpr double kWakeLevel = 0.001;
+// Silent blocks before the effect sleeps, at 44.1 kHz. The count grows with the rate so that a host block of
+// the same length in frames waits as long: otherwise a long pre-delay at a high rate put the effect to sleep
+// before its reverb arrived.
 constexpr int kSleepBlocks = 50;
 constexpr int kSleepBlocksWhenOff = 2000;
+
+int SleepBlocksAtRate(int blocksAt44k, float sampleRate) {
+  if (!(sampleRate > 0.0f)) return blocksAt44k;
+  return static_cast<int>(std::lround(blocksAt44k * (static_cast<double>(sampleRate) / 44100.0)));
+}
 
 // Meters rise quickly and fall slowly: the weight of a new block peak above / below the meter.
 double SmoothMeter(double meter, double peak) {
@@ -146,7 +154,8 @@ void Quillmarrow2::OnParameterChange(int paramIdx) {
         mEngine.SetBassCut(value != 0.0);
         break;
       case kSleepAmt:
-        mSleepDetector.SetLimit(value > 0.1 ? kSleepBlocks : kSleepBlocksWhenOff);
+        mSleepDetector.SetLimit(
+            SleepBlocksAtRate(value > 0.1 ? kSleepBlocks : kSleepBlocksWhenOff, mConfiguredRate));
         break;
       case kLimit:
         mLimiterOn = !(value < 0.1);

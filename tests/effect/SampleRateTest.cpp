@@ -90,22 +90,27 @@ struct Measured {
   double reverberation, bassCut, lookAheadMs;
 };
 
-Measured Measure(float rate, int program) {
-  auto plugin = OpenAt(rate, program);
-  AEffect* effect = plugin->GetAEffect();
-  effect->setParameter(effect, kQMmix, 1.0f);  // the reverb alone: the dry impulse would dominate the decay
-  // The impulse is band-limited to 3 kHz, the same pulse in seconds at every rate: a bare one-sample
-  // impulse would put energy up to each rate's Nyquist frequency, where the damping rightly decays fast,
-  // and the estimate would measure the bandwidth instead of the reverb.
-  std::vector<double> impulse(static_cast<size_t>(rate * 3.0f), 0.0), left, right;
+// A pulse band-limited to 3 kHz, the same pulse in seconds at every rate, followed by silence up to
+// `seconds`: a bare one-sample impulse would put energy up to each rate's Nyquist frequency, where the
+// damping rightly decays fast, and a decay estimate would measure the bandwidth instead of the reverb.
+std::vector<double> Pulse(float rate, float seconds) {
+  std::vector<double> pulse(static_cast<size_t>(rate * seconds), 0.0);
   const double halfWidth = 0.001, cutoff = 3000.0;
-  for (size_t i = 0; i < impulse.size(); ++i) {
+  for (size_t i = 0; i < pulse.size(); ++i) {
     const double t = i / static_cast<double>(rate) - halfWidth;
     if (std::fabs(t) >= halfWidth) continue;
     const double x = 2.0 * kPi * cutoff * t;
     const double sinc = x == 0.0 ? 1.0 : std::sin(x) / x;
-    impulse[i] = 0.5 * sinc * (0.5 + 0.5 * std::cos(kPi * t / halfWidth));
+    pulse[i] = 0.5 * sinc * (0.5 + 0.5 * std::cos(kPi * t / halfWidth));
   }
+  return pulse;
+}
+
+Measured Measure(float rate, int program) {
+  auto plugin = OpenAt(rate, program);
+  AEffect* effect = plugin->GetAEffect();
+  effect->setParameter(effect, kQMmix, 1.0f);  // the reverb alone: the dry impulse would dominate the decay
+  std::vector<double> impulse = Pulse(rate, 3.0f), left, right;
   Render(*plugin, impulse, left, right);
   return {ReverberationTime(left, right, rate), BassCutCorner(plugin->GetEngine().GetBassCut(), rate),
           1000.0 * plugin->GetLimiter().GetLookAhead() / rate};
@@ -124,6 +129,28 @@ TEST(SampleRate, ReverberationBassCutAndLookAheadKeepTheirTimesAndFrequencies) {
       EXPECT_NEAR(m.bassCut, reference.bassCut, 0.01 * reference.bassCut) << rate;
       // Whole samples: within one sample of 5 ms.
       EXPECT_NEAR(m.lookAheadMs, 5.0, 1000.0 / rate) << rate;
+    }
+  }
+}
+
+// The effect sleeps after a number of silent blocks. With the count fixed, a host block of the same frames
+// at a higher rate waited a shorter time, and programs with a long pre-delay fell asleep before their
+// reverb came out (at 192 kHz "Comb Sequencer 120bpm" and "Boomy 120bpm" stayed silent).
+TEST(SampleRate, EveryProgramsReverbArrivesBeforeTheEffectSleeps) {
+  const auto wetPeak = [](float rate, int program) {
+    auto plugin = OpenAt(rate, program);
+    AEffect* effect = plugin->GetAEffect();
+    effect->setParameter(effect, kQMmix, 1.0f);
+    std::vector<double> left, right;
+    Render(*plugin, Pulse(rate, 2.0f), left, right);
+    double peak = 0.0;
+    for (size_t i = 0; i < left.size(); ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+    return peak;
+  };
+  for (int program = 0; program < 21; ++program) {
+    const double reference = wetPeak(44100.0f, program);
+    for (float rate : {22050.0f, 96000.0f, 192000.0f}) {
+      EXPECT_GT(wetPeak(rate, program), 0.25 * reference) << "program " << program << " at " << rate << " Hz";
     }
   }
 }

@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,14 +19,17 @@
 
 namespace vsthost_test {
 
-/// A fresh path in the test's temporary folder.
+/// A fresh path in the test's temporary folder. The name carries a token of this run, so that the same test
+/// running in two build trees at once (release and sanitizer, or two checkouts) never shares a file.
 inline std::string TempPath(const std::string& name) {
+  static const std::string runToken =
+      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000007);
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string test = std::string(info->test_suite_name()) + "_" + info->name();
   for (char& c : test) {
     if (c == '/') c = '_';
   }
-  const std::string path = ::testing::TempDir() + "vsthost_" + test + "_" + name;
+  const std::string path = ::testing::TempDir() + "vsthost_" + runToken + "_" + test + "_" + name;
   std::remove(path.c_str());
   return path;
 }
