@@ -17,7 +17,11 @@ function(qm_add_vst_plugin target)
     string(APPEND script "  local: *;\n};\n")
     set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map)
     file(WRITE ${map} "${script}")
-    target_link_options(${target} PRIVATE "LINKER:--version-script=${map}" "LINKER:--no-undefined")
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+    # clang's sanitizer runtimes live in the host executable, so a fuzz build's module leaves them unresolved.
+    if(NOT QM_FUZZ)
+      target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+    endif()
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
   else()
     # A module definition file exports the entry points by their plain, undecorated names.

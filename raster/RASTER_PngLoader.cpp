@@ -9,26 +9,19 @@
 #include "raster/RASTER_ImageLoad.h"
 #include "raster/RASTER_OpenFile.h"
 #include "raster/RASTER_PixelOps.h"
+#include "raster/RASTER_PngMemoryReader.h"
 
 using namespace raster_detail;
 
-namespace {
-
-/// Next unread byte of the compressed data and the count left.
-struct MemoryReader {
-  const unsigned char* next;
-  size_t left;
-};
-
-/// Reads past the end yield zeros, which libpng then rejects as a broken chunk.
-void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
-  auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-  std::memset(out, 0, length);
-  const size_t n = length < reader->left ? length : reader->left;
-  if (n > 0) std::memcpy(out, reader->next, n);
-  reader->next += n;
-  reader->left -= n;
+void raster_detail::ReadPngFromMemory(png_structp png, png_bytep out, png_size_t length) {
+  auto* reader = static_cast<PngMemoryReader*>(png_get_io_ptr(png));
+  if (length > reader->left) png_error(png, "read past the end of the data");
+  std::memcpy(out, reader->next, length);
+  reader->next += length;
+  reader->left -= length;
 }
+
+namespace {
 
 // Failures are results, not messages: warnings are dropped and errors return to the recovery point.
 void SilentWarning(png_structp, png_const_charp) {}
@@ -132,8 +125,8 @@ RASTER_IBitmap* DecodeWith(RASTER_IBitmap* dest, AttachInput attachInput) {
 
 RASTER_IBitmap* RASTER_PngFromMemory(const unsigned char* data, size_t size, RASTER_IBitmap* dest) {
   if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return nullptr;
-  MemoryReader reader{data, size};
-  return DecodeWith(dest, [&](png_structp png) { png_set_read_fn(png, &reader, ReadFromMemory); });
+  PngMemoryReader reader{data, size};
+  return DecodeWith(dest, [&](png_structp png) { png_set_read_fn(png, &reader, ReadPngFromMemory); });
 }
 
 RASTER_IBitmap* RASTER_PngFromResource(RASTER_Module module, int id, RASTER_IBitmap* dest) {

@@ -122,7 +122,8 @@ class IPluginBase {
 
   // ---- Programs and state ----
   bool SerializeParams(IStateChunk* chunk);
-  /// Reads one double per parameter from pos; returns the new position, or -1 after reading past the end.
+  /// Reads one double per parameter from pos and returns the position after them. A state too short for
+  /// every parameter is refused: nothing changes and the result is -1.
   int UnserializeParams(const IStateChunk* chunk, int pos);
   static void WriteChunkHeader(IStateChunk* chunk);
   /// Reads the header at *pos when present (advancing past it) and returns its version, else 0.

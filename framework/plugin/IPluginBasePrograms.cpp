@@ -1,5 +1,6 @@
 // Programs and state: parameter serialisation, the host chunk header, factory presets and program switching.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -22,12 +23,15 @@ bool IPluginBase::SerializeParams(IStateChunk* chunk) {
 
 int IPluginBase::UnserializeParams(const IStateChunk* chunk, int pos) {
   IPluginLockGuard guard(mLock);
-  for (int j = 0; j < NParams() && pos >= 0; ++j) {
+  // A state that ends early is refused whole: applying the values before its end would change the sound
+  // of a load that the caller then reports as failed.
+  const int64_t needed = static_cast<int64_t>(sizeof(double)) * NParams();
+  if (pos < 0 || pos + needed > chunk->Size()) return -1;
+  for (int j = 0; j < NParams(); ++j) {
     IParameter* param = mParams[j].get();
     QM_TRACE("IPluginBase::UnserializeParams", "%d %s", j, param->GetName());
     double v = 0.0;
     pos = chunk->Get(&v, pos);
-    if (pos < 0) v = 0.0;
     param->SetClamped(v);
   }
   NotifyAllParamsChanged();

@@ -345,13 +345,15 @@ VstIntPtr IPluginVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     case effGetPlugCategory:
       return kPlugCategEffect;
     case effSetSpeakerArrangement:
+      // A channel count outside 0 .. our channels connects none or all of them.
       if (value) {
-        int n = reinterpret_cast<const VstSpeakerArrangement*>(value)->numChannels;
+        int n =
+            std::clamp(reinterpret_cast<const VstSpeakerArrangement*>(value)->numChannels, 0, NInChannels());
         ConnectInputs(0, n, true);
         ConnectInputs(n, NInChannels() - n, false);
       }
       if (ptr) {
-        int n = static_cast<const VstSpeakerArrangement*>(ptr)->numChannels;
+        int n = std::clamp(static_cast<const VstSpeakerArrangement*>(ptr)->numChannels, 0, NOutChannels());
         ConnectOutputs(0, n, true);
         ConnectOutputs(n, NOutChannels() - n, false);
       }
@@ -434,15 +436,18 @@ VstIntPtr IPluginVST::SetChunk(VstInt32 index, VstIntPtr size, const void* data)
   int pos = 0;
   int version = ReadChunkHeader(&chunk, &pos);
   pos = LoadState(&chunk, pos);
+  if (pos < 0) return 0;  // refused: neither the sound nor the current program changes
   if (!(index == 0 && version >= ChunkVersion)) StoreCurrentPreset(nullptr);
-  if (pos < 0) return 0;
   PushParamsToEditor();
   return 1;
 }
 
 void IPluginVST::ProcessEvents(const VstEvents* events) {
+  // The host allocates the list with as many pointers as it holds events; the declared array of two is only
+  // the header's placeholder, so the pointers are read from the first one on.
+  VstEvent* const* list = &events->events[0];
   for (int i = 0; i < events->numEvents; ++i) {
-    VstEvent* event = events->events[i];
+    VstEvent* event = list[i];
     if (!event) continue;
     if (event->type == kVstMidiType) {
       const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);

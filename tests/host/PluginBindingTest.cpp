@@ -342,15 +342,6 @@ TEST_F(PluginBindingTest, ChunksLoadWithAndWithoutHeader) {
   EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 0.75f);
   EXPECT_EQ(Chunk(1), makeChunk(true, {0.75, 1.0})) << "a single-program chunk is captured into the program";
 
-  // Short: the first value loads, the second becomes 0 clamped into its range, the call fails.
-  auto shortChunk = makeChunk(true, {0.4});
-  Log();
-  EXPECT_EQ(Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(shortChunk.size()), shortChunk.data()), 0);
-  EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 0.4f);
-  EXPECT_EQ(effect->getParameter(effect, 1), 0.0f);
-  EXPECT_EQ(Log(), "change 0 0.4\nchange 1 0\n")
-      << "every parameter is notified, and the editor not refreshed";
-
   // Out of range and non-finite values are clamped; NaN counts as the minimum.
   auto wild = makeChunk(true, {5.0, std::numeric_limits<double>::quiet_NaN()});
   EXPECT_EQ(Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(wild.size()), wild.data()), 1);
@@ -361,6 +352,49 @@ TEST_F(PluginBindingTest, ChunksLoadWithAndWithoutHeader) {
   EXPECT_EQ(Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(infinite.size()), infinite.data()), 1);
   EXPECT_EQ(effect->getParameter(effect, 0), 0.0f);
   EXPECT_EQ(effect->getParameter(effect, 1), 1.0f);
+}
+
+std::vector<uint8_t> ChunkBytes(std::vector<uint8_t> bytes, std::vector<double> values) {
+  for (double v : values) {
+    uint8_t raw[8];
+    std::memcpy(raw, &v, 8);
+    bytes.insert(bytes.end(), raw, raw + 8);
+  }
+  return bytes;
+}
+
+// A chunk too short for its header or for every parameter is refused whole: the host is told the load
+// failed, so no parameter, notification, editor value or stored program may change.
+TEST_F(PluginBindingTest, RefusedChunksChangeNothing) {
+  const std::vector<uint8_t> header = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00};
+  std::vector<uint8_t> valueAndAHalf = ChunkBytes(header, {0.4, 0.0});
+  valueAndAHalf.resize(20);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"magic without version", {0x74, 0x66, 0x66, 0x70}},
+      {"header only", header},
+      {"header and one of two values", ChunkBytes(header, {0.4})},
+      {"one bare value", ChunkBytes({}, {0.4})},
+      {"header, a value and half of the next", valueAndAHalf},
+  };
+  effect->setParameter(effect, 0, 0.3f);
+  effect->setParameter(effect, 1, 1.0f);
+  const std::vector<uint8_t> before = Chunk(1);
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = c.bytes;
+    for (VstInt32 index : {0, 1}) {
+      Log();
+      void* data = bytes.empty() ? const_cast<uint8_t*>(header.data()) : bytes.data();  // size 0, not null
+      EXPECT_EQ(Dispatch(effSetChunk, index, static_cast<VstIntPtr>(bytes.size()), data), 0) << c.what;
+      EXPECT_EQ(Log(), "") << c.what << ": no parameter notified, the editor not touched";
+      EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 0.3f) << c.what;
+      EXPECT_EQ(effect->getParameter(effect, 1), 1.0f) << c.what;
+      EXPECT_EQ(Chunk(1), before) << c.what;
+    }
+  }
 }
 
 TEST_F(PluginBindingTest, MalformedChunkCallsChangeNothing) {
@@ -394,9 +428,20 @@ TEST_F(PluginBindingTest, SpeakerArrangementConnectsAndDisconnectsInputs) {
   EXPECT_EQ(output[0][10], 0.5f);
   EXPECT_EQ(output[1][10], 0.0f);
 
+  // Counts outside 0 .. 2 connect none or all channels; the extremes must not overflow (UBSan checks).
   VstSpeakerArrangement weird{};
-  weird.numChannels = -3;
-  EXPECT_EQ(Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&weird), nullptr), 1);
+  for (int n : {-3, std::numeric_limits<int>::min()}) {
+    weird.numChannels = n;
+    EXPECT_EQ(Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&weird), &weird), 1);
+    output.assign(2, std::vector<float>(64, 9.0f));
+    Process(64, input, output);  // no host buffer is read or written
+    EXPECT_EQ(output[0][10], 9.0f) << n;
+  }
+  weird.numChannels = std::numeric_limits<int>::max();
+  EXPECT_EQ(Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&weird), &weird), 1);
+  std::vector<std::vector<float>> stereoInput(2, std::vector<float>(64, 1.0f));
+  Process(64, stereoInput, output);
+  EXPECT_EQ(output[1][10], 0.5f);
 }
 
 TEST_F(PluginBindingTest, FloatAccumulatingAndDoublePathsAgree) {
@@ -509,6 +554,18 @@ TEST_F(MidiChunkVariantTest, MidiCanDosAndEventsAreEchoed) {
   std::vector<std::vector<float>> in(2, std::vector<float>(8)), out(2, std::vector<float>(8));
   Process(8, in, out);
   EXPECT_EQ(host().Opcodes(), std::vector<VstInt32>{audioMasterWantMidi});
+}
+
+TEST_F(MidiChunkVariantTest, RefusedProgramChunkLeavesTheStoredProgramAlone) {
+  // With chunks, only a loaded chunk or a rename captures the sound into the program; a refused one must not.
+  effect->setParameter(effect, 0, 0.8f);
+  const std::vector<uint8_t> shortChunk = ChunkBytes({0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00}, {0.6});
+  EXPECT_EQ(Dispatch(effSetChunk, 1, static_cast<VstIntPtr>(shortChunk.size()),
+                     const_cast<uint8_t*>(shortChunk.data())),
+            0);
+  EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 0.8f);
+  Dispatch(effSetProgram, 0, 0);  // reload the stored program
+  EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 0.5f);
 }
 
 TEST_F(MidiChunkVariantTest, ProgramChangeWithChunksDoesNotRecapture) {

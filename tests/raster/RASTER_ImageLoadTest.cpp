@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <csetjmp>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "raster/RASTER_Blit.h"
 #include "raster/RASTER_ImageLoad.h"
+#include "raster/RASTER_PngMemoryReader.h"
 #include "raster/RASTER_SysBitmap.h"
 #include "tests/raster/ImageEncoders.h"
 #include "tests/raster/RasterTestResources.h"
@@ -167,9 +169,37 @@ TEST(RASTER_PngDecoding, BrokenDataYieldsNull) {
   badSignature[1] = 'X';
   EXPECT_EQ(DecodePng(badSignature), nullptr);
   EXPECT_EQ(DecodePng(Bytes(png.begin(), png.begin() + 7)), nullptr);
-  // Cut inside the image data: reads past the end see zeros, which libpng rejects.
+  // Cut inside the image data.
   EXPECT_EQ(DecodePng(Bytes(png.begin(), png.end() - 20)), nullptr);
   EXPECT_EQ(RASTER_PngFromMemory(nullptr, 100), nullptr);
+}
+
+// A chunk claiming 1.7 GB in a 62-byte file: libpng skips chunks it does not keep by reading them, so the
+// reader must end decoding at the first request past the data instead of feeding it anything.
+TEST(RASTER_PngDecoding, ReadingPastTheEndEndsDecodingAtOnce) {
+  Bytes png = EncodePng(MakePng(1, 1, PNG_COLOR_TYPE_RGB, 8, Bytes{1, 2, 3}));
+  const Bytes ihdrEnd(png.begin(), png.begin() + 8 + 25);
+  Bytes huge = ihdrEnd;
+  huge.insert(huge.end(), {0x66, 0x66, 0x66, 0x66, 'q', 'm', 'X', 'x'});
+  huge.insert(huge.end(), 21, 7);
+  EXPECT_EQ(DecodePng(huge), nullptr);
+
+  png_structp decoder = png_create_read_struct(
+      PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); }, nullptr);
+  ASSERT_NE(decoder, nullptr);
+  raster_detail::PngMemoryReader reader{huge.data(), huge.size()};
+  png_set_read_fn(decoder, &reader, raster_detail::ReadPngFromMemory);
+  unsigned char out[64];
+  volatile int step = 0;
+  if (!setjmp(png_jmpbuf(decoder))) {
+    raster_detail::ReadPngFromMemory(decoder, out, 8);
+    step = 1;
+    raster_detail::ReadPngFromMemory(decoder, out, huge.size());  // 8 bytes more than are left
+    step = 2;
+  }
+  EXPECT_EQ(step, 1) << "the request past the end must raise a decoding error";
+  EXPECT_EQ(std::memcmp(out, huge.data(), 8), 0);
+  png_destroy_read_struct(&decoder, nullptr, nullptr);
 }
 
 TEST(RASTER_JpegDecoding, ColourAndGreyImages) {
