@@ -65,6 +65,9 @@ void ChooseTransformations(png_structp png, png_infop info, int bitDepth, int co
 
 bool Decode(PngJob* job) {
   if (setjmp(png_jmpbuf(job->png))) return false;
+  // Only the image and its transparency matter here. Every other ancillary chunk (texts, profiles, Exif)
+  // is skipped unread: libpng would allocate whatever length such a chunk declares, up to 2 GB.
+  png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(job->png, job->info);
   png_uint_32 width = 0, height = 0;
   int bitDepth = 0, colourType = 0, interlace = 0;

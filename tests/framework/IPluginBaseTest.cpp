@@ -29,6 +29,7 @@ class TestBinding : public IPluginBase {
   bool SendMidiEvent(const IMidiEvent*) override { return true; }
   bool SendMidiEvents(const std::vector<IMidiEvent>&) override { return true; }
   void OnParameterChange(int paramIdx) override { log += "change " + std::to_string(paramIdx) + "\n"; }
+  IStateChunk& SlotState(int idx) { return mPresets[idx]->state; }
 
   std::string log;
 };
@@ -127,16 +128,30 @@ TEST(IPluginBaseDeathTest, PresetNamingAMissingParameterStops) {
   EXPECT_DEATH(plugin.MakePresetFromNamedParams("Bad", {{2, 1.0}}), "paramIdx >= 0 && paramIdx < n");
 }
 
-TEST(IPluginBaseTest, ShortStateSetsTheParameterAtTheEndToItsMinimum) {
-  TestBinding plugin(3, "2-2", 1);
+// A state shorter than the parameters need is refused whole, from a host chunk or a stored program alike:
+// the load fails, so no value, notification or current program may change.
+TEST(IPluginBaseTest, ShortStateIsRefusedAndChangesNothing) {
+  TestBinding plugin(3, "2-2", 2);
   for (int i = 0; i < 3; ++i) plugin.GetParam(i)->DefineContinuous("p", 0.5, 0.25, 1, 0.01, "");
+  plugin.FillDefaultPresets(nullptr, 2);
   IStateChunk chunk;
+  chunk.Put(0.75);
   chunk.Put(0.75);
   plugin.log.clear();
   EXPECT_EQ(plugin.UnserializeParams(&chunk, 0), -1);
-  EXPECT_EQ(plugin.GetParam(0)->Value(), 0.75);
-  EXPECT_EQ(plugin.GetParam(1)->Value(), 0.25);
-  EXPECT_EQ(plugin.GetParam(2)->Value(), 0.5);
+  EXPECT_EQ(plugin.UnserializeParams(&chunk, -1), -1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(plugin.GetParam(i)->Value(), 0.5) << i;
+  EXPECT_EQ(plugin.log, "");
+
+  plugin.SlotState(1).Resize(20);  // two and a half values
+  EXPECT_FALSE(plugin.LoadPreset(1));
+  EXPECT_EQ(plugin.GetCurrentPresetIdx(), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(plugin.GetParam(i)->Value(), 0.5) << i;
+  EXPECT_EQ(plugin.log, "");
+
+  chunk.Put(0.75);  // now complete
+  EXPECT_EQ(plugin.UnserializeParams(&chunk, 0), 24);
+  EXPECT_EQ(plugin.GetParam(2)->Value(), 0.75);
   EXPECT_EQ(plugin.log, "change 0\nchange 1\nchange 2\n");
 }
 

@@ -423,3 +423,26 @@ TEST(RASTER_ImageDecoding, CorruptedImagesNeverCrash) {
   }
   EXPECT_GT(decoded, 0);
 }
+
+// Texts, profiles and Exif data are not needed for the pixels: they are skipped unread, so a small file
+// cannot make the decoder allocate what such a chunk declares (libpng would take up to 2 GB for it).
+TEST(RASTER_PngDecoding, AncillaryChunksAreSkippedUnread) {
+  const Bytes plain = EncodePng(MakePng(2, 1, PNG_COLOR_TYPE_RGB, 8, Bytes{10, 20, 30, 200, 100, 0}));
+  const auto withChunk = [&](const char* type, uint32_t declared, const Bytes& data) {
+    Bytes png(plain.begin(), plain.begin() + 8 + 25);  // signature and IHDR
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back((unsigned char)(declared >> shift));
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    png.insert(png.end(), 4, 0);  // CRC, fixed below when the chunk is complete
+    png.insert(png.end(), plain.begin() + 8 + 25, plain.end());
+    FixChunkCrcs(&png);
+    return png;
+  };
+  const Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'};
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "eXIf", "iCCP", "sPLT", "qmXx"}) {
+    std::unique_ptr<RASTER_IBitmap> bitmap = DecodePng(withChunk(type, uint32_t(text.size()), text));
+    ASSERT_NE(bitmap, nullptr) << type;
+    EXPECT_EQ(At(*bitmap, 1, 0), 0xFFC86400u) << type;
+    EXPECT_EQ(DecodePng(withChunk(type, 0x4E4E4E4E, text)), nullptr) << type << " declaring 1.3 GB";
+  }
+}
