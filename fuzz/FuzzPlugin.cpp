@@ -129,3 +129,9 @@ VstIntPtr SetChunk(AEffect* effect, bool bank, const std::vector<uint8_t>& bytes
 }
 
 }  // namespace fuzz
+
+// Every fuzzer linking this opens the plug-in before fuzzing starts.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::LoadPluginLibrary();
+  return 0;
+}

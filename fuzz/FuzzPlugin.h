@@ -10,8 +10,9 @@
 
 namespace fuzz {
 
-/// Opens the plug-in library (QM_FUZZ_PLUGIN_PATH) once per process, before fuzzing starts so that its
-/// coverage counters are registered. Ends the process with a message when it cannot.
+/// Opens the plug-in library (QM_FUZZ_PLUGIN_PATH) once per process; LLVMFuzzerInitialize (defined with
+/// these functions) calls it before fuzzing starts, so that the library's coverage counters are registered.
+/// Ends the process with a message when it cannot.
 void LoadPluginLibrary();
 
 /// A new instance through VSTPluginMain, started as hosts do (open, 44.1 kHz, block size 512, resume).

@@ -35,11 +35,6 @@ void LoadChunk(AEffect* effect, bool bank, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  LoadPluginLibrary();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input(data, size);
   const std::vector<uint8_t> bank = input.Bytes(4096);
