@@ -537,6 +537,8 @@ TEST_F(MidiChunkVariantTest, MidiCanDosAndEventsAreEchoed) {
   noteOn.midiData[2] = 100;
   VstEvent sysex{};
   sysex.type = kVstSysExType;
+  // Three pointers, one more than VstEvents declares, as hosts allocate the list (the sanitizer builds check
+  // that reading them is defined).
   struct {
     VstInt32 numEvents;
     VstIntPtr reserved;
