@@ -31,6 +31,6 @@ class RASTER_SysBitmap : public RASTER_IBitmap {
   // Window-system handles, opaque here: HDC, HBITMAP and the object previously selected into the DC
   // on Windows; unused by the plain-memory form.
   void* deviceContext_ = nullptr;
-  void* systemBitmap_ = nullptr;
-  void* previousObject_ = nullptr;
+  [[maybe_unused]] void* systemBitmap_ = nullptr;
+  [[maybe_unused]] void* previousObject_ = nullptr;
 };
