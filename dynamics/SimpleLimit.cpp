@@ -105,7 +105,11 @@ bool SimpleLimit::StaysSettled(const float* in1, const float* in2, int n) {
   if (mHeldPeak != threshold || mHeldPeak > mEnvelope) return false;
   if ((mEnvelope - mHeldPeak) * mRelease.GetCoefficient() + mHeldPeak != mEnvelope) return false;
   int quiet = 1;  // stays 1 while no sample exceeds the threshold (a NaN does not count as quiet)
-  for (int j = 0; j < n; ++j) quiet &= (std::fabs(in1[j]) <= threshold) & (std::fabs(in2[j]) <= threshold);
+  for (int j = 0; j < n; ++j) {
+    // Bitwise, not logical: no branch per frame.
+    quiet &=
+        static_cast<int>(std::fabs(in1[j]) <= threshold) & static_cast<int>(std::fabs(in2[j]) <= threshold);
+  }
   if (!quiet) return false;
   const unsigned lookAhead = static_cast<unsigned>(mLookAhead);
   unsigned holdCounter = static_cast<unsigned>(mHoldCounter);
