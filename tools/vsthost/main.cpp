@@ -17,7 +17,7 @@ const char* const kMainHelp =
     "\n"
     "commands:\n"
     "  info PLUGIN [--json] [--programs]     identity, channels, parameters and programs\n"
-    "  render PLUGIN IN OUT [options]         run an audio file through the plug-in into a WAV file\n"
+    "  render PLUGIN IN OUT [options]         run an audio file through the plug-in into a file\n"
     "  state save|load PLUGIN FILE [options]  save or load the plug-in's state (chunk, .fxp, .fxb)\n"
     "  bench PLUGIN [--vs OTHER] [options]    CPU time of the processing calls, realtime factor\n"
     "  editor PLUGIN [options]                open the plug-in's editor, click into it, take a screenshot\n"
