@@ -156,6 +156,20 @@ TEST(VsthostCli, RenderWritesClippedIntegerWav) {
   }
 }
 
+// Whether the libsndfile linked here lists the file type (builds without codec libraries leave FLAC and
+// Ogg out).
+bool LibsndfileWrites(int format) {
+  int count = 0;
+  sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+  for (int i = 0; i < count; ++i) {
+    SF_FORMAT_INFO major{};
+    major.format = i;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &major, sizeof major);
+    if (major.format == (format & SF_FORMAT_TYPEMASK)) return true;
+  }
+  return false;
+}
+
 TEST(VsthostCli, RenderWritesTheFormatOfTheExtensionOrOfFormat) {
   const struct {
     const char* name;
@@ -186,11 +200,8 @@ TEST(VsthostCli, RenderWritesTheFormatOfTheExtensionOrOfFormat) {
     std::vector<std::string> args = {"render", GAIN_PLUGIN, inPath, outPath, "--set", "Gain=0.5"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const RunResult run = RunHost(args);
-    SF_INFO wanted{};
-    wanted.samplerate = 48000;
-    wanted.channels = 2;
-    wanted.format = c.format;
-    if (!sf_format_check(&wanted)) {  // a libsndfile built without the codec (the Windows one): a clear error
+    if (!LibsndfileWrites(
+            c.format)) {  // a libsndfile built without the codec (the Windows one): a clear error
       EXPECT_EQ(run.status, 1) << c.name;
       EXPECT_TRUE(Contains(run.err, std::string("this vsthost cannot write ") + c.summary)) << run.err;
       continue;

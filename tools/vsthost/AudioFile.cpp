@@ -82,6 +82,22 @@ const TypeInfo* FromName(const std::string& name) {
   return nullptr;
 }
 
+// Whether this libsndfile writes the format: its list of file types lacks the codecs it was built without
+// (the Windows build has no FLAC or Vorbis), which sf_format_check alone does not tell.
+bool CanWrite(const SF_INFO& info) {
+  int count = 0;
+  sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+  for (int i = 0; i < count; ++i) {
+    SF_FORMAT_INFO major{};
+    major.format = i;
+    if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &major, sizeof major) == 0 &&
+        major.format == (info.format & SF_FORMAT_TYPEMASK)) {
+      return sf_format_check(&info) != 0;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int OutputFormat::SndfileFormat() const {
@@ -133,9 +149,7 @@ AudioWriter::AudioWriter(const std::string& path, int sampleRate, int channels, 
   info.samplerate = sampleRate;
   info.channels = channels;
   info.format = format.SndfileFormat();
-  // Tell a format this build of libsndfile lacks (the Windows one has no FLAC or Vorbis codecs) apart
-  // from a file that cannot be created.
-  if (!sf_format_check(&info)) {
+  if (!CanWrite(info)) {
     throw HostError("cannot write audio file '" + path + "': this vsthost cannot write " + format.Describe() +
                     " with " + std::to_string(channels) + " channels at " + std::to_string(sampleRate) +
                     " Hz");
