@@ -3,7 +3,7 @@
 -- check that the plug-in, its settings and its automation came back. Prints "OK ..." lines; any failed
 -- check ends the script with an error.
 local dir, name = arg[1], "quillmarrow"
-local mixIndex, timeIndex = 15, 14 -- VST parameter indices of "Mix" and "Time"
+local mixIndex, timeIndex = 17, 14 -- VST parameter indices of "Mix" and "Time"
 
 local function mixControl(processor)
   return processor:to_insert():to_automatable():automation_control(
