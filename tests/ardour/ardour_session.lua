@@ -1,8 +1,9 @@
--- Ardour session with Quillmarrow2, run headless by ardour7-lua (tests/ardour/run-ardour-check.sh):
--- insert the plug-in on a stereo track, set and automate parameters, play, save, close, load again and
--- check that the plug-in, its settings and its automation came back. Prints "OK ..." lines; any failed
--- check ends the script with an error.
-local dir, name = arg[1], "quillmarrow"
+-- Ardour session with Quillmarrow2, run headless by ardour7-lua (tests/ardour/run-ardour-check.sh), in two
+-- runs as a user works: "create" inserts the plug-in on a stereo track, sets and automates parameters, plays
+-- and saves; "reload", a new Ardour process, loads the session and checks that the plug-in, its settings and
+-- its automation came back. Prints "OK ..." lines; any failed check ends the script with an error.
+--   ardour7-lua ardour_session.lua SESSION_DIR create|reload
+local dir, mode, name = arg[1], arg[2], "quillmarrow"
 local mixIndex, timeIndex = 17, 14 -- VST parameter indices of "Mix" and "Time"
 
 local function mixControl(processor)
@@ -16,6 +17,23 @@ local function check(condition, what)
 end
 
 assert(AudioEngine:set_backend("None (Dummy)", "", ""), "no Dummy backend")
+
+if mode == "reload" then
+  check(load_session(dir, name) ~= nil, "session loaded again")
+  local route = Session:route_by_name("Reverb")
+  check(not route:isnil(), "track 'Reverb' restored")
+  local restored = route:nth_plugin(0)
+  check(not restored:isnil() and restored:display_name() == "Quillmarrow2", "Quillmarrow2 restored on the track")
+  local time = ARDOUR.LuaAPI.get_processor_param(restored, timeIndex)
+  check(math.abs(time - 0.25) < 1e-6, string.format("Time restored (%.6f)", time))
+  local al = ARDOUR.LuaAPI.plugin_automation(restored, mixIndex)
+  check(al:size() == 5, "Mix automation restored (" .. al:size() .. " points)")
+  check(mixControl(restored):automation_state() == ARDOUR.AutoState.Play, "Mix automation state Play restored")
+  close_session()
+  print("reload passed")
+  return
+end
+
 local session = create_session(dir, name, 48000)
 check(session ~= nil, "session created with the Dummy backend")
 
@@ -59,16 +77,4 @@ check(mix > 0.3 and mix < 0.9, "automation drove Mix while playing")
 
 Session:save_state("", false, false, false, false, false)
 close_session()
-print("saved and closed")
-
-check(load_session(dir, name) ~= nil, "session loaded again")
-local route = Session:route_by_name("Reverb")
-check(not route:isnil(), "track 'Reverb' restored")
-local restored = route:nth_plugin(0)
-check(not restored:isnil() and restored:display_name() == "Quillmarrow2", "Quillmarrow2 restored on the track")
-local time = ARDOUR.LuaAPI.get_processor_param(restored, timeIndex)
-check(math.abs(time - 0.25) < 1e-6, string.format("Time restored (%.6f)", time))
-local al2 = ARDOUR.LuaAPI.plugin_automation(restored, mixIndex)
-check(al2:size() == 5, "Mix automation restored (" .. al2:size() .. " points)")
-check(mixControl(restored):automation_state() == ARDOUR.AutoState.Play, "Mix automation state Play restored")
-print("ardour session check passed")
+print("create passed")

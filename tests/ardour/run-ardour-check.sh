@@ -3,7 +3,7 @@
 #
 # Quillmarrow2 in Ardour 7 (Debian's ardour package), headless, as a user's Ardour sees it: Ardour's own
 # VST scanner indexes the plug-in (name, vendor, 2 in / 2 out), then ardour7-lua with the Dummy backend
-# runs ardour_session.lua: insert, set, automate, play, save, close and load the session again.
+# runs ardour_session.lua twice: insert, set, automate, play and save; then load the session again.
 # Everything Ardour writes (configuration, plug-in cache, session) stays in WORKDIR. Exit 77 (skipped)
 # when Ardour 7 is not installed.
 set -euo pipefail
@@ -43,30 +43,14 @@ if ! grep -q 'name="Quillmarrow2" creator="Orvantil" category="Effect" .*n_input
   exit 1
 fi
 
-echo "== ardour7-lua ardour_session.lua"
-log=$work/session.log
-"$lua" "$here/ardour_session.lua" "$work/session" >"$log" 2>&1 &
-pid=$!
-# ardour7-lua 7.3 sometimes never returns from its engine shutdown after a session was loaded a second
-# time (its main thread waits to join the engine's graph thread). The checks are done once the script
-# has printed its last line, so a process still there a few seconds later is ended.
-passed=""
-for _ in $(seq 1200); do
-  if grep -q '^ardour session check passed' "$log"; then
-    passed=yes
-    break
+# Two Ardour processes, as a user saves, quits and opens the session again.
+for mode in create reload; do
+  echo "== ardour7-lua ardour_session.lua $mode"
+  if ! timeout 300 "$lua" "$here/ardour_session.lua" "$work/session" "$mode" >"$work/$mode.log" 2>&1; then
+    cat "$work/$mode.log"
+    echo "FAILED: ardour7-lua $mode"
+    exit 1
   fi
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
+  grep -E '^(OK|played|create passed|reload passed)' "$work/$mode.log"
+  grep -q "^$mode passed" "$work/$mode.log" || { echo "FAILED: $mode did not finish"; exit 1; }
 done
-for _ in $(seq 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  kill "$pid" 2>/dev/null || true
-  echo "(ardour7-lua did not exit after the script ended; stopped)" >>"$log"
-fi
-wait "$pid" 2>/dev/null || true
-grep -v '^$' "$log"
-[ -n "$passed" ] || { echo "FAILED: the session check did not pass"; exit 1; }
