@@ -3,14 +3,11 @@
 #
 # Linux: vsthost into <prefix>/bin, its man page, the README and the licence into <prefix>/share; the plug-in
 # into a folder VST hosts scan: <prefix>/lib/vst, or ~/.vst when the prefix lies in the home folder (a
-# per-user install such as `cmake --install build/release --prefix ~/.local`). QM_VST_DIR names another
-# folder. The choice is made when installing, so --prefix given to `cmake --install` counts.
+# per-user install such as `cmake --install build/release --prefix ~/.local`; cmake/InstallPlugin.cmake).
 # Windows: the DLL, vsthost.exe, a short read-me and the licence side by side at the top of the prefix.
 
 set(QM_VENDOR "Orvantil")
 set(QM_PRODUCT "Quillmarrow 2")
-set(QM_VST_DIR "" CACHE PATH
-  "Folder for the Linux plug-in (empty: <prefix>/lib/vst, or ~/.vst for a prefix in the home folder)")
 
 # qm_add_version_info(<target> <description>): a VERSIONINFO resource (product, version, vendor, description)
 # in a Windows DLL or program, shown in Explorer's properties and read by hosts' plug-in managers.
@@ -63,8 +60,7 @@ else()
   set(CMAKE_INSTALL_DOCDIR share/doc/quillmarrow2 CACHE PATH "Documentation folder (README, licence)")
   include(GNUInstallDirs)
   install(TARGETS vsthost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(CODE "set(QM_PLUGIN_FILE \"$<TARGET_FILE:Quillmarrow2>\")\nset(QM_VST_DIR \"${QM_VST_DIR}\")")
-  install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallPlugin.cmake)
+  qm_install_plugin(FORMAT vst FILES $<TARGET_FILE:Quillmarrow2>)
   install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   # The man page from vsthost's own --help (help2man), with every command's help as its own section.
@@ -91,8 +87,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION sound)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-  # The packaged files are staged through DESTDIR with the real prefix, so the plug-in goes to
-  # /usr/lib/vst whatever folder the build tree is in.
+  # The packaged files are staged through DESTDIR with the real prefix, so the plug-ins go to
+  # /usr/lib/vst and /usr/lib/lv2 whatever folder the build tree is in.
   set(CPACK_SET_DESTDIR ON)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_INSTALL_PREFIX /usr)  # the prefix of the staged install (DESTDIR mode)
