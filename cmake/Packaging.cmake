@@ -62,6 +62,7 @@ else()
   install(TARGETS vsthost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   qm_install_plugin(FORMAT vst FILES $<TARGET_FILE:Quillmarrow2>)
   install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES doc/panel.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)  # the README's picture
 
   # The man page from vsthost's own --help (help2man), with every command's help as its own section.
   find_program(QM_HELP2MAN help2man)
