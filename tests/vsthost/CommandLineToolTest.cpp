@@ -200,8 +200,7 @@ TEST(VsthostCli, RenderWritesTheFormatOfTheExtensionOrOfFormat) {
     std::vector<std::string> args = {"render", GAIN_PLUGIN, inPath, outPath, "--set", "Gain=0.5"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const RunResult run = RunHost(args);
-    if (!LibsndfileWrites(
-            c.format)) {  // a libsndfile built without the codec (the Windows one): a clear error
+    if (!LibsndfileWrites(c.format)) {  // a libsndfile built without the codec: a clear error
       EXPECT_EQ(run.status, 1) << c.name;
       EXPECT_TRUE(Contains(run.err, std::string("this vsthost cannot write ") + c.summary)) << run.err;
       continue;

@@ -83,7 +83,7 @@ const TypeInfo* FromName(const std::string& name) {
 }
 
 // Whether this libsndfile writes the format: its list of file types lacks the codecs it was built without
-// (the Windows build has no FLAC or Vorbis), which sf_format_check alone does not tell.
+// (FLAC and Ogg need external libraries), which sf_format_check alone does not tell.
 bool CanWrite(const SF_INFO& info) {
   int count = 0;
   sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
