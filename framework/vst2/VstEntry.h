@@ -12,7 +12,11 @@
 // dllexport on the asm-labelled alias makes the linker look for "__main"; main is exported by its plain
 // name through the module definition file qm_add_vst_plugin writes.
 #define QM_VST_ALIAS_EXPORT
+#if defined(_WIN64)
+#define QM_VST_MAIN_SYMBOL "main"
+#else
 #define QM_VST_MAIN_SYMBOL "_main"  // C names carry a leading underscore on 32-bit Windows
+#endif
 #else
 #define QM_VST_EXPORT __attribute__((visibility("default")))
 #define QM_VST_ALIAS_EXPORT QM_VST_EXPORT

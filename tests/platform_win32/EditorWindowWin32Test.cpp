@@ -16,7 +16,9 @@
 #include "framework/graphics/IControl.h"
 #include "tests/effect/EditorPanelFixture.h"
 #include "tests/platform_win32/SharedFrame.h"
+#if QM_MISALIGNED_CALLS
 #include "tests/windows/MisalignedCall.h"
+#endif
 #include "tools/vsthost/EditorWindow.h"
 #include "tools/vsthost/HostError.h"
 #include "tools/vsthost/PluginInstance.h"
@@ -489,8 +491,10 @@ TEST_F(Win32EditorWindowTest, AHostThatDestroysItsFrameFirstCanStillCloseAndReop
   EXPECT_FALSE(ClassRegistered(module));
 }
 
+#if QM_MISALIGNED_CALLS
 // 32-bit hosts, and the system calling window procedures for them, promise only 4-byte stack alignment:
 // the editor's window procedure is entered at every 4-byte offset for clicks, timer ticks and paints.
+// (The 64-bit calling convention keeps the stack aligned.)
 TEST_F(Win32EditorWindowTest, TheWindowProcedureWorksAtEveryStackOffset) {
   ASSERT_TRUE(host->Open());
   host->Pump(kSettleMs);
@@ -516,6 +520,7 @@ TEST_F(Win32EditorWindowTest, TheWindowProcedureWorksAtEveryStackOffset) {
                       for (int offset = 0; offset < 16; offset += 4) f.Click(60 + 10 * offset, 25);
                     }));
 }
+#endif
 
 /// vsthost.exe running on this test's desktop, its output going to a file.
 class HostProcess {

@@ -118,7 +118,7 @@ TEST(VsthostCli, RenderAppendsTheTailAndReports) {
   const RunResult run = RunHost({"render", GAIN_PLUGIN, inPath, outPath, "--tail", "0.5"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Contains(run.out, "(0.021 s, 2 ch, 48000 Hz) through 'Test Gain'")) << run.out;
-  EXPECT_TRUE(Contains(run.out, "(0.521 s, 2 ch, 32-bit float)")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "(0.521 s, 2 ch, WAV, 32-bit float)")) << run.out;
   const Audio out = ReadWav(outPath);
   ASSERT_EQ(out.Frames(), 1000u + 24000u);
   for (size_t i = 2000; i < out.samples.size(); ++i) ASSERT_EQ(out.samples[i], 0.0f) << i;
@@ -153,6 +153,69 @@ TEST(VsthostCli, RenderWritesClippedIntegerWav) {
     EXPECT_NEAR(out.samples[1], -0.5f, 1e-4f);
     EXPECT_GT(out.samples[2], 0.999f);  // saturated, not wrapped round to negative
     EXPECT_LE(out.samples[3], -0.999f);
+  }
+}
+
+// Whether the libsndfile linked here lists the file type (builds without codec libraries leave FLAC and
+// Ogg out).
+bool LibsndfileWrites(int format) {
+  int count = 0;
+  sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+  for (int i = 0; i < count; ++i) {
+    SF_FORMAT_INFO major{};
+    major.format = i;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &major, sizeof major);
+    if (major.format == (format & SF_FORMAT_TYPEMASK)) return true;
+  }
+  return false;
+}
+
+TEST(VsthostCli, RenderWritesTheFormatOfTheExtensionOrOfFormat) {
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    int format;
+    const char* summary;
+    float tolerance;  // 0: bit for bit
+  } cases[] = {
+      {"out.wav", {}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, "WAV, 32-bit float", 0.0f},
+      {"out.WAV", {"--bits", "16"}, SF_FORMAT_WAV | SF_FORMAT_PCM_16, "WAV, 16-bit PCM", 1e-4f},
+      {"out.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT, "AIFF, 32-bit float", 0.0f},
+      {"out.aif", {"--bits", "24"}, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "AIFF, 24-bit PCM", 1e-6f},
+      {"out.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "FLAC, 24-bit PCM", 1e-6f},
+      {"out.flac", {"--bits=16"}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "FLAC, 16-bit PCM", 1e-4f},
+      {"out.ogg", {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS, "Ogg Vorbis", 0.25f},  // lossy
+      {"out.wav", {"--format", "flac"}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "FLAC, 24-bit PCM", 1e-6f},
+      {"out.audio",
+       {"--format", "AIFF", "--bits", "16"},
+       SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+       "AIFF, 16-bit PCM",
+       1e-4f},
+  };
+  const Audio in = TestSignal(2, 4800, 48000);
+  const std::string inPath = TempPath("in.wav");
+  WriteWav(inPath, in);
+  for (const auto& c : cases) {
+    const std::string outPath = TempPath(c.name);
+    std::vector<std::string> args = {"render", GAIN_PLUGIN, inPath, outPath, "--set", "Gain=0.5"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult run = RunHost(args);
+    if (!LibsndfileWrites(c.format)) {  // a libsndfile built without the codec: a clear error
+      EXPECT_EQ(run.status, 1) << c.name;
+      EXPECT_TRUE(Contains(run.err, std::string("this vsthost cannot write ") + c.summary)) << run.err;
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_TRUE(Contains(run.out, std::string("(0.100 s, 2 ch, ") + c.summary + ")")) << run.out;
+    const Audio out = ReadWav(outPath);
+    EXPECT_EQ(out.format, c.format) << c.name << " " << c.summary;
+    EXPECT_EQ(out.sampleRate, 48000) << c.name;
+    ASSERT_EQ(out.samples.size(), in.samples.size()) << c.name;
+    float worst = 0.0f;
+    for (size_t i = 0; i < in.samples.size(); ++i) {
+      worst = std::max(worst, std::fabs(out.samples[i] - in.samples[i] * 0.5f));
+    }
+    EXPECT_LE(worst, c.tolerance) << c.name << " " << c.summary;
   }
 }
 
@@ -245,7 +308,20 @@ TEST(VsthostCli, ErrorsNameTheFileOrValueAndExitNonZero) {
        1,
        "was saved from plug-in 'XmGn', not from this one ('QmGn')"},
       {{"render", GAIN_PLUGIN, stereo, out, "--set", "Gain"}, 2, "--set expects NAME=VALUE"},
-      {{"render", GAIN_PLUGIN, stereo, out, "--bits", "12"}, 2, "--bits expects 16, 24 or 32"},
+      {{"render", GAIN_PLUGIN, stereo, out, "--bits", "12"},
+       2,
+       "--bits expects 16, 24 or 32 for WAV, got '12'"},
+      {{"render", GAIN_PLUGIN, stereo, TempPath("out.flac"), "--bits", "32"},
+       2,
+       "--bits expects 16 or 24 for FLAC, got '32'"},
+      {{"render", GAIN_PLUGIN, stereo, TempPath("out.ogg"), "--bits", "16"},
+       2,
+       "--bits does not apply to Ogg"},
+      {{"render", GAIN_PLUGIN, stereo, TempPath("out.mp3")},
+       2,
+       "cannot tell the format of OUT '" + TempPath("out.mp3") + "' from its extension: use .wav"},
+      {{"render", GAIN_PLUGIN, stereo, TempPath("out")}, 2, "cannot tell the format of OUT"},
+      {{"render", GAIN_PLUGIN, stereo, out, "--format", "mp3"}, 2, "--format expects wav, aiff, flac or ogg"},
       {{"render", GAIN_PLUGIN, stereo, out, "--block", "0"}, 2, "--block expects a whole number"},
       {{"render", GAIN_PLUGIN, stereo, out, "--tail", "-1"}, 2, "--tail expects a number"},
       {{"render", GAIN_PLUGIN, stereo, out, "--loud"}, 2, "unknown option '--loud'"},

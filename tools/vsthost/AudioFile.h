@@ -1,7 +1,8 @@
-// Audio files through libsndfile: any format it reads in, WAV out.
+// Audio files through libsndfile: any format it reads in; WAV, AIFF, FLAC or Ogg Vorbis out.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct sf_private_tag;
@@ -31,11 +32,31 @@ class AudioReader {
   int64_t frames_ = 0;
 };
 
-/// Writes a WAV file: 32-bit float, or 16/24-bit PCM (clipped, not wrapped).
+/// The file type and sample encoding of an output file.
+struct OutputFormat {
+  enum class Type { Wav, Aiff, Flac, Ogg };
+  Type type = Type::Wav;
+  /// 16 or 24 (PCM), 32 (float); 0 for Ogg Vorbis, which has no sample width.
+  int bits = 32;
+
+  /// The libsndfile format code (SF_FORMAT_*).
+  int SndfileFormat() const;
+  /// "WAV, 32-bit float", "FLAC, 24-bit", "Ogg Vorbis".
+  std::string Describe() const;
+};
+
+/// The output format from formatName (wav, aiff, flac, ogg) when given, otherwise from the extension of
+/// path (.wav, .aif/.aiff, .flac, .ogg/.oga, in any case), with bits when given or the type's default (32-bit
+/// float for WAV and AIFF, 24 for FLAC). Throws UsageError for an unknown format or extension and for a
+/// width the type cannot hold.
+OutputFormat ChooseOutputFormat(const std::string& path, const std::optional<std::string>& formatName,
+                                const std::optional<std::string>& bits);
+
+/// Writes an audio file; integer samples are clipped at full scale, not wrapped.
 class AudioWriter {
  public:
-  /// bits: 32 (float), 24 or 16. Throws HostError naming the file when it cannot be created.
-  AudioWriter(const std::string& path, int sampleRate, int channels, int bits);
+  /// Throws HostError naming the file when it cannot be created or this libsndfile cannot write the format.
+  AudioWriter(const std::string& path, int sampleRate, int channels, const OutputFormat& format);
   ~AudioWriter();
   AudioWriter(const AudioWriter&) = delete;
   AudioWriter& operator=(const AudioWriter&) = delete;

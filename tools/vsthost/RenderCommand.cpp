@@ -1,4 +1,4 @@
-// vsthost render: an audio file through a plug-in into a WAV file.
+// vsthost render: an audio file through a plug-in into an audio file.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,9 +17,10 @@ namespace vsthost {
 const char* const kRenderHelp =
     "usage: vsthost render PLUGIN IN OUT [options]\n"
     "\n"
-    "Runs the audio file IN (any format libsndfile reads) through PLUGIN and writes OUT as a WAV file at\n"
-    "IN's sample rate, which the plug-in is set to. A mono file feeds every input of the plug-in; otherwise\n"
-    "IN must have as many channels as the plug-in has inputs. OUT has one channel per plug-in output.\n"
+    "Runs the audio file IN (any format libsndfile reads) through PLUGIN and writes OUT at IN's sample\n"
+    "rate, which the plug-in is set to. A mono file feeds every input of the plug-in; otherwise IN must\n"
+    "have as many channels as the plug-in has inputs. OUT has one channel per plug-in output; its type\n"
+    "follows its extension: .wav, .aiff (or .aif), .flac, .ogg (Ogg Vorbis).\n"
     "\n"
     "  --program N|NAME     select a program by index (from 0) or name\n"
     "  --set NAME=VALUE     set a parameter (name or index) to a display text (\"HALL 2\", \"on\", "
@@ -27,7 +28,9 @@ const char* const kRenderHelp =
     "                       or a normalised number 0..1; a display text match wins; repeatable\n"
     "  --state FILE         load a state first: a chunk from 'vsthost state save', an .fxp or an .fxb\n"
     "  --tail SECONDS       append this much silence so reverbs and delays ring out (default 0)\n"
-    "  --bits 16|24|32      WAV sample format: 32-bit float (default) or 16/24-bit PCM, clipped\n"
+    "  --format TYPE        write wav, aiff, flac or ogg whatever OUT's extension\n"
+    "  --bits 16|24|32      sample width: 32-bit float (the default for WAV and AIFF) or 16/24-bit\n"
+    "                       PCM, clipped; FLAC takes 16 or 24 (default 24); not for Ogg Vorbis\n"
     "  --block N            block size in frames (default 512)\n"
     "  --double             process in double precision (processDoubleReplacing)\n"
     "  --quiet              no progress or summary\n"
@@ -82,18 +85,14 @@ void CheckChannels(const PluginInstance& plugin, int fileChannels, const std::st
 
 int RunRender(const std::vector<std::string>& args) {
   std::set<std::string> valued = kPluginOptions;
-  valued.insert({"--tail", "--bits", "--block"});
+  valued.insert({"--tail", "--bits", "--block", "--format"});
   const CommandLine line(args, "render", {"--double", "--quiet"}, valued);
   line.ExpectPositional({"PLUGIN", "IN", "OUT"});
   const std::string& pluginPath = line.Positional()[0];
   const std::string& inPath = line.Positional()[1];
   const std::string& outPath = line.Positional()[2];
   const double tailSeconds = line.DoubleValue("--tail", 0.0, 0.0, 3600.0);
-  const std::string bitsText = line.Value("--bits").value_or("32");
-  if (bitsText != "16" && bitsText != "24" && bitsText != "32") {
-    throw UsageError("--bits expects 16, 24 or 32, got '" + bitsText + "'");
-  }
-  const int bits = std::stoi(bitsText);
+  const OutputFormat format = ChooseOutputFormat(outPath, line.Value("--format"), line.Value("--bits"));
   const int block = line.IntValue("--block", 512, 1, 1 << 20);
   const bool useDouble = line.Has("--double");
   const bool quiet = line.Has("--quiet");
@@ -117,7 +116,7 @@ int RunRender(const std::vector<std::string>& args) {
   const int ins = plugin->NumInputs(), outs = plugin->NumOutputs(), fileChannels = reader.Channels();
   const int64_t tailFrames = std::llround(tailSeconds * reader.SampleRate());
   const int64_t total = reader.Frames() + tailFrames;
-  AudioWriter writer(outPath, reader.SampleRate(), outs, bits);
+  AudioWriter writer(outPath, reader.SampleRate(), outs, format);
 
   std::vector<float> fileBlock(static_cast<size_t>(block) * fileChannels);
   std::vector<float> outBlock(static_cast<size_t>(block) * outs);
@@ -185,11 +184,10 @@ int RunRender(const std::vector<std::string>& args) {
     std::printf("rendered '%s' (%.3f s, %d ch, %d Hz) through '%s' into '%s' (%.3f s, %d ch, %s)\n",
                 inPath.c_str(), static_cast<double>(fileFramesRead) / rate, fileChannels, reader.SampleRate(),
                 plugin->EffectName().c_str(), outPath.c_str(), static_cast<double>(written) / rate, outs,
-                bits == 32   ? "32-bit float"
-                : bits == 24 ? "24-bit PCM"
-                             : "16-bit PCM");
+                format.Describe().c_str());
+    const bool clips = format.bits == 16 || format.bits == 24;
     std::printf("output peak %.2f dBFS%s\n", peak > 0.0f ? 20.0 * std::log10(peak) : -INFINITY,
-                peak > 1.0f && bits != 32 ? " (clipped in the file)" : "");
+                peak > 1.0f && clips ? " (clipped in the file)" : "");
   }
   if (nonFinite > 0) {
     std::fprintf(stderr, "vsthost render: warning: the plug-in produced %lld non-finite samples\n",

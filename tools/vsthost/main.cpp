@@ -17,12 +17,13 @@ const char* const kMainHelp =
     "\n"
     "commands:\n"
     "  info PLUGIN [--json] [--programs]     identity, channels, parameters and programs\n"
-    "  render PLUGIN IN OUT [options]         run an audio file through the plug-in into a WAV file\n"
+    "  render PLUGIN IN OUT [options]         run an audio file through the plug-in into a file\n"
     "  state save|load PLUGIN FILE [options]  save or load the plug-in's state (chunk, .fxp, .fxb)\n"
     "  bench PLUGIN [--vs OTHER] [options]    CPU time of the processing calls, realtime factor\n"
     "  editor PLUGIN [options]                open the plug-in's editor, click into it, take a screenshot\n"
     "\n"
-    "'vsthost COMMAND --help' describes each command. Exit status: 0 success, 1 failure, 2 bad command "
+    "'vsthost COMMAND --help' describes each command; 'vsthost --version' prints the version. Exit status: 0 "
+    "success, 1 failure, 2 bad command "
     "line.\n";
 
 struct Command {
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
       std::strcmp(argv[1], "help") == 0) {
     std::fputs(kMainHelp, argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("vsthost %s\n", QM_VERSION);
+    return 0;
   }
   const std::string name = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
