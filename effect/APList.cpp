@@ -7,16 +7,18 @@
 
 APList::APList(IPluginBase* plugin, const IBounds& rect, int paramIdx, const ITextStyle& style,
                const IBitmapRef& up, const IBitmapRef& down, const char* prefix, int itemsPerColumn,
-               bool showLabel)
+               bool showLabel, int scalePercent)
     : ITextControl(plugin, rect, style, ""),
       mShowLabel(showLabel),
       mUp(up),
       mDown(down),
-      mFrameRect(rect.left - 2, rect.top - 2, rect.right, rect.bottom - 1),
+      mFrameRect(rect.left - ScaledLength(2, scalePercent), rect.top - ScaledLength(2, scalePercent),
+                 rect.right, rect.bottom - ScaledLength(1, scalePercent)),
       mPrefix(prefix ? prefix : ""),
       mItemsPerColumn(itemsPerColumn),
       mArrowsX(rect.left),
       mArrowsY(rect.top),
+      mArrowsHitWidth(ScaledLength(12, scalePercent)),
       mArrowHeight(up.H / 2) {
   mParamIdx = paramIdx;
 }
@@ -47,7 +49,7 @@ void APList::OnMouseDown(int x, int y, const IMouseKeys& keys) {
     if (DefaultValue() >= 0.0) mValue = DefaultValue();
     return;
   }
-  if (x > mArrowsX + 12) {
+  if (x > mArrowsX + mArrowsHitWidth) {
     if (keys.left) OpenValueMenu(mItemsPerColumn);
     SetDirty(true);
     return;

@@ -18,10 +18,11 @@ class APList : public ITextControl {
   static constexpr int ArrowHoldThreshold = 5;
 
   /// up and down: two-frame arrow images (1 normal, 2 pressed). The text is the prefix, the parameter's
-  /// display text and, with showLabel, a blank and its unit label.
+  /// display text and, with showLabel, a blank and its unit label. scalePercent: the zoom rect, style and
+  /// the images are given at, which scales the frame's margin and the arrows' hit width with them.
   APList(IPluginBase* plugin, const IBounds& rect, int paramIdx, const ITextStyle& style,
-         const IBitmapRef& up, const IBitmapRef& down, const char* prefix, int itemsPerColumn,
-         bool showLabel);
+         const IBitmapRef& up, const IBitmapRef& down, const char* prefix, int itemsPerColumn, bool showLabel,
+         int scalePercent = 100);
 
   void OnMouseDown(int x, int y, const IMouseKeys& keys) override;
   void OnMouseUp(int x, int y, const IMouseKeys& keys) override;
@@ -47,6 +48,7 @@ class APList : public ITextControl {
   std::string mPrefix;
   int mItemsPerColumn;
   int mArrowsX, mArrowsY;
+  int mArrowsHitWidth;  ///< a press further right opens the menu
   int mArrowHeight;
   int mUpState = 1, mDownState = 1;
   int mUpDragCount = 0, mDownDragCount = 0;

@@ -57,8 +57,11 @@ Quillmarrow2::Quillmarrow2(audioMasterCallback host)
   DefineQuillmarrow2Params(*this);
   MakeQuillmarrow2FactoryPresets(*this);
   FillDefaultPresets(DefaultPresetName, kNumPrograms);
-  // The images are compiled into this module; the editor finds them through it.
-  MakeQuillmarrow2Editor(*this, const_cast<void*>(QM_ImageResources()), {&mLeftMeter, &mRightMeter});
+  // The images are compiled into this module; the editor finds them through it. It opens at the zoom last
+  // chosen in this process.
+  const int chosen = Quillmarrow2ChosenScale();
+  MakeQuillmarrow2Editor(*this, const_cast<void*>(QM_ImageResources()), {&mLeftMeter, &mRightMeter},
+                         chosen ? chosen : 100);
 
   ConfigureForSampleRate(static_cast<float>(GetSampleRate()));
   mLimiterOn = true;
@@ -66,6 +69,10 @@ Quillmarrow2::Quillmarrow2(audioMasterCallback host)
 }
 
 Quillmarrow2::~Quillmarrow2() = default;
+
+bool Quillmarrow2::SetEditorScale(int percent) {
+  return ZoomQuillmarrow2Editor(*this, {&mLeftMeter, &mRightMeter}, percent);
+}
 
 void Quillmarrow2::ConfigureForSampleRate(float sampleRate) {
   // Allocates first; when that fails, it throws with engine and limiter unchanged.

@@ -33,6 +33,9 @@ class Quillmarrow2 : public IPluginVST {
   static constexpr double kMaxSampleRate = 384000.0;
 
   /// Smoothed output peak of side 0 (left) or 1 (right), linear. Any thread (relaxed atomics).
+  /// Shows the editor at a zoom of 100, 150 or 200 % (remembered for the editors opened later in the
+  /// process); false for any other zoom.
+  bool SetEditorScale(int percent);
   double GetMeterLevel(int side) const { return side == 0 ? mLeftMeter.Load() : mRightMeter.Load(); }
   /// Publishes the levels the editor's meters show (ProcessBlock does, once per block). Any thread.
   void SetMeterLevels(double left, double right) {

@@ -1,18 +1,23 @@
 #include "effect/Quillmarrow2Editor.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "effect/APList.h"
 #include "effect/Quillmarrow2Params.h"
 #include "framework/graphics/IBitmapControls.h"
 #include "framework/graphics/IFaderControl.h"
 #include "framework/graphics/IKnobControls.h"
+#include "framework/graphics/ImageCache.h"
 #include "framework/platform/IGraphicsWin.h"
 #include "framework/plugin/IPluginBase.h"
+#include "raster/RASTER_Bitmap.h"
+#include "raster/RASTER_Blit.h"
 
 namespace {
 
@@ -66,25 +71,51 @@ const char* Quillmarrow2DumpPath() {
 
 namespace {
 
-IBounds BoundsOf(const PanelRect& r) {
-  return IBounds(r.left, r.top, r.right, r.bottom);
+// The zoom every new editor of the process opens at: the last one the user chose, 0 before any choice.
+std::atomic<int> gChosenScale{0};
+
+IBounds BoundsOf(const PanelRect& r, int percent) {
+  return IBounds(ScaledLength(r.left, percent), ScaledLength(r.top, percent), ScaledLength(r.right, percent),
+                 ScaledLength(r.bottom, percent));
 }
 
-/// The control a layout entry describes, with the panel's images (by resource id).
+/// The image at the zoom: the resource itself at 100 %, else a copy resized once per process and kept in
+/// the image cache under a key of its own. Framed images are resized frame by frame (every frame the same
+/// whole number of pixels high) so that frame n starts where the controls look for it.
+IBitmapRef ImageAtScale(IGraphics* editor, const PanelImage& image, int percent) {
+  IBitmapRef base = editor->LoadBitmap(image.id, image.file, image.frames);
+  if (percent == 100 || !base.bitmap) return base;
+  ImageCache& cache = ImageCache::Instance();
+  const int key = image.id + 1000 * percent;
+  const int frameH = ScaledLength(base.FrameHeight(), percent);
+  const int w = ScaledLength(base.W, percent),
+            h = image.frames > 1 ? frameH * image.frames : ScaledLength(base.H, percent);
+  if (RASTER_IBitmap* cached = cache.Find(key)) return IBitmapRef(cached, w, h, image.frames);
+  RASTER_MemBitmap* resized = new RASTER_MemBitmap(w, h);
+  const int srcH = image.frames > 1 ? base.FrameHeight() * image.frames : base.H;
+  RASTER_ScaleBlit(resized, base.bitmap, 0, 0, w, h, 0.0f, 0.0f, float(base.W), float(srcH), 1.0f,
+                   RASTER_kFilterBilinear | RASTER_kOpCopy);
+  cache.Add(key, resized);
+  return IBitmapRef(resized, w, h, image.frames);
+}
+
+/// The control a layout entry describes, at the zoom, with the panel's images (by resource id).
 IControl* MakeControl(IPluginBase* p, const PanelControl& c, const IBitmapRef* images,
-                      const PanelMeterLevels& meters) {
+                      const PanelMeterLevels& meters, int percent) {
   const IBitmapRef& image = images[c.image - kImageKnob];
-  const int x = c.rect.left, y = c.rect.top;
+  const IBounds rect = BoundsOf(c.rect, percent);
+  const int x = rect.left, y = rect.top;
   switch (c.kind) {
     case PanelKind::kFader:
-      return new IFaderControl(p, x, y, c.rect.right - c.rect.left, c.binding, image, 1);
+      return new IFaderControl(p, x, y, rect.Width(), c.binding, image, 1);
     case PanelKind::kKnob:
       return new IKnobRotaterControl(p, x, y, c.binding, image, kKnobMinAngle, kKnobMaxAngle, 0, 0,
                                      kKnobGearing);
     case PanelKind::kList: {
-      const ITextStyle listStyle(12, IRgba(255, 180, 180, 180), "Lucida Console", 0, 0, 0);
-      return new APList(p, BoundsOf(c.rect), c.binding, listStyle, image, images[c.image2 - kImageKnob], "",
-                        c.itemsPerColumn, true);
+      const ITextStyle listStyle(ScaledLength(12, percent), IRgba(255, 180, 180, 180), "Lucida Console", 0, 0,
+                                 0);
+      return new APList(p, rect, c.binding, listStyle, image, images[c.image2 - kImageKnob], "",
+                        c.itemsPerColumn, true, percent);
     }
     case PanelKind::kSwitch:
       return new ISwitchControl(p, x, y, c.binding, image, 0);
@@ -98,33 +129,90 @@ IControl* MakeControl(IPluginBase* p, const PanelControl& c, const IBitmapRef* i
   return nullptr;
 }
 
-}  // namespace
-
-IGraphics* MakeQuillmarrow2Editor(IPluginBase& plugin, void* moduleInstance, const PanelMeterLevels& meters) {
-  IPluginBase* p = &plugin;
-  IGraphicsWin* editor = new IGraphicsWin(p, kPanelWidth, kPanelHeight, 0, moduleInstance);
-
+/// Adds the panel's controls at the zoom to an editor that has none.
+void AddPanelControls(IGraphics* editor, IPluginBase* p, const PanelMeterLevels& meters, int percent) {
+  editor->SetScalePercent(percent);
   // Images by resource id (100 .. 114), loaded in the table's order, the background first.
   IBitmapRef images[kImageRightArrow - kImageKnob + 1];
   for (int i = 0; i < kNumPanelImages; ++i) {
     const PanelImage& image = kPanelImages[i];
     if (!image.loaded) continue;
-    if (image.id == kImageBackground) {
+    if (image.id == kImageBackground && percent == 100) {
       editor->SetBackground(image.id, image.file);
     } else {
-      images[image.id - kImageKnob] = editor->LoadBitmap(image.id, image.file, image.frames);
+      images[image.id - kImageKnob] = ImageAtScale(editor, image, percent);
     }
   }
-
   for (const PanelControl& c : kPanelControls) {
-    if (c.kind != PanelKind::kBackground) editor->AddControl(MakeControl(p, c, images, meters));
+    if (c.kind == PanelKind::kBackground) {
+      if (percent != 100) {
+        editor->AddControl(
+            new IBitmapControl(p, 0, 0, -1, images[kImageBackground - kImageKnob], IBlendStyle::BlendCopy));
+      }
+    } else {
+      editor->AddControl(MakeControl(p, c, images, meters, percent));
+    }
     editor->GetControl(c.index)->SetPromptDisabled(!c.promptEnabled);
   }
-
-  plugin.AttachEditor(editor);
-
   editor->BuildVisibilityTable(kNumParams, -99, -87);
   editor->SetVisibilityGroup(kCmdHideInfo, kInfoPanelGroup);
+}
+
+}  // namespace
+
+bool IsPanelScale(int percent) {
+  for (int scale : kPanelScales) {
+    if (scale == percent) return true;
+  }
+  return false;
+}
+
+int NearestPanelScale(int percent) {
+  int best = kPanelScales[0];
+  for (int scale : kPanelScales) {
+    if (std::abs(scale - percent) < std::abs(best - percent)) best = scale;
+  }
+  return best;
+}
+
+int Quillmarrow2ChosenScale() {
+  return gChosenScale.load();
+}
+
+IGraphics* MakeQuillmarrow2Editor(IPluginBase& plugin, void* moduleInstance, const PanelMeterLevels& meters,
+                                  int percent) {
+  if (!IsPanelScale(percent)) percent = 100;
+  IPluginBase* p = &plugin;
+  IGraphicsWin* editor = new IGraphicsWin(p, ScaledLength(kPanelWidth, percent),
+                                          ScaledLength(kPanelHeight, percent), 0, moduleInstance);
+  AddPanelControls(editor, p, meters, percent);
+  plugin.AttachEditor(editor);
   editor->HideGroup(kInfoPanelGroup, true);
   return editor;
+}
+
+bool ZoomQuillmarrow2Editor(IPluginBase& plugin, const PanelMeterLevels& meters, int percent) {
+  IGraphics* editor = plugin.GetGUI();
+  if (!editor || !IsPanelScale(percent)) return false;
+  gChosenScale.store(percent);
+  if (percent == editor->ScalePercent()) return true;
+  // The new controls take over what the old ones showed: values, defaults (the first value a control
+  // receives becomes its default, so they cannot come from the plug-in again) and the information panel.
+  struct Shown {
+    double value, defaultValue;
+  };
+  std::vector<Shown> shown;
+  for (int i = 0; i < editor->NControls(); ++i) {
+    shown.push_back({editor->GetControl(i)->GetValue(), editor->GetControl(i)->DefaultValue()});
+  }
+  const bool infoHidden = editor->IsGroupHidden(kInfoPanelGroup);
+  editor->Resize(ScaledLength(kPanelWidth, percent), ScaledLength(kPanelHeight, percent));
+  AddPanelControls(editor, &plugin, meters, percent);
+  for (int i = 0; i < editor->NControls() && i < int(shown.size()); ++i) {
+    editor->GetControl(i)->SetValue(shown[size_t(i)].value);
+    editor->GetControl(i)->SetDefaultValue(shown[size_t(i)].defaultValue);
+  }
+  editor->HideGroup(kInfoPanelGroup, infoHidden);
+  editor->MarkAllControlsDirty();
+  return true;
 }

@@ -15,9 +15,23 @@ struct PanelMeterLevels {
   const RelaxedAtomic<double>* right = nullptr;
 };
 
-/// Builds the editor with moduleInstance for its image resources and attaches it to plugin (which owns it
-/// from then on). Returns the editor.
-IGraphics* MakeQuillmarrow2Editor(IPluginBase& plugin, void* moduleInstance, const PanelMeterLevels& meters);
+/// Builds the editor with moduleInstance for its image resources at a zoom of percent (one of
+/// kPanelScales; anything else gives 100) and attaches it to plugin (which owns it from then on). Returns the
+/// editor.
+IGraphics* MakeQuillmarrow2Editor(IPluginBase& plugin, void* moduleInstance, const PanelMeterLevels& meters,
+                                  int percent = 100);
+
+/// Lays plugin's editor out again at a zoom of percent, keeping what its controls show, and remembers the
+/// zoom for the editors the process opens later. The window and the host are told the new size. False, and
+/// nothing changes, without an editor or for a zoom not in kPanelScales.
+bool ZoomQuillmarrow2Editor(IPluginBase& plugin, const PanelMeterLevels& meters, int percent);
+
+/// The zoom last chosen in this process, 0 before any choice.
+int Quillmarrow2ChosenScale();
+
+/// Whether percent is one of kPanelScales, and the one of them nearest to percent.
+bool IsPanelScale(int percent);
+int NearestPanelScale(int percent);
 
 /// A random value in [lo, hi] from the process-wide generator (MT19937 seeded from the time at load, the
 /// first 37 outputs discarded). Thread-safe.

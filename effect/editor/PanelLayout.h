@@ -8,6 +8,9 @@
 constexpr int kPanelWidth = 400;
 constexpr int kPanelHeight = 300;
 
+/// The zooms the panel is shown at, in percent: every rectangle, image and text size is multiplied by one.
+constexpr int kPanelScales[] = {100, 150, 200};
+
 /// Images of the panel (resource ids of type "PNG").
 enum Quillmarrow2Image {
   kImageKnob = 100,

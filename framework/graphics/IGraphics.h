@@ -166,6 +166,13 @@ class IGraphics {
   bool DrawSpoke(const IRgba& colour, float cx, float cy, float angle, float rMin, float rMax,
                  const IBlendStyle* blend = nullptr, bool antialias = false);
 
+  /// The zoom the controls were laid out for, in percent (100: the panel's own pixels). Drawing helpers
+  /// with fixed pixel offsets (text insets) scale them by it.
+  int ScalePercent() const { return mScalePercent; }
+  void SetScalePercent(int percent) { mScalePercent = percent > 0 ? percent : 100; }
+  /// length, in panel pixels at 100 %, at the current zoom (rounded to the nearest pixel).
+  int Scaled(int length) const { return ScaledLength(length, mScalePercent); }
+
   int Width() const { return mWidth; }
   int Height() const { return mHeight; }
   int FrameRate() const { return mFrameRate; }
@@ -179,6 +186,7 @@ class IGraphics {
   IPluginBase* mPlugin;
   IBounds mDrawClip;
   int mWidth, mHeight, mFrameRate;
+  int mScalePercent = 100;
   int mCapturedControl = -1;
   int mHoverControl = -1;
   int mMouseX = 0, mMouseY = 0;

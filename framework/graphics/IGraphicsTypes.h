@@ -42,6 +42,11 @@ struct IBounds {
   bool Contains(int x, int y) const { return left <= x && x < right && top <= y && y < bottom; }
 };
 
+/// length, in pixels at 100 %, at a zoom of percent, rounded to the nearest pixel.
+inline int ScaledLength(int length, int percent) {
+  return (length * percent + (length < 0 ? -50 : 50)) / 100;
+}
+
 /// Colour with components 0..255 in the order alpha, red, green, blue.
 struct IRgba {
   int A = 255, R = 0, G = 0, B = 0;

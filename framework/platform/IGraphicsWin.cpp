@@ -392,7 +392,7 @@ bool IGraphicsWin::DrawText(const ITextStyle& style, const char* text, const IBo
     surface.rowSpan = mDrawBitmap->RowSpan();
     surface.nativeContext = mDrawBitmap->DeviceContext();
   }
-  const IBounds layout(rect.left + 16, rect.top + 4, rect.right, rect.bottom);
+  const IBounds layout(rect.left + Scaled(16), rect.top + Scaled(4), rect.right, rect.bottom);
   return mTextRenderer->DrawText(surface, text, layout, style.align) != 0;
 }
 
@@ -402,6 +402,8 @@ void IGraphicsWin::Resize(int w, int h) {
   const int oldW = mWidth, oldH = mHeight;
   // Resizing deletes every control; an open entry would commit into the one it was opened for.
   if (mTextEntryWindow) CancelTextEntry();
+  // The new controls may draw text at another size (a zoom change): select the font again.
+  mFontSelected = false;
   IGraphicsRaster::Resize(w, h);
   if (!mWindow) return;
   const IBounds windowRect = mWindowSystem->GetWindowScreenRect(mWindow);

@@ -155,9 +155,11 @@ int IPluginVST::GetHostId() {
   return mHostCode;
 }
 
-void IPluginVST::OnEditorResize(int /*width*/, int /*height*/) {
+void IPluginVST::OnEditorResize(int width, int height) {
   if (IGraphics* editor = GetGUI()) {
     mEditorRect = ERect{0, 0, static_cast<int16_t>(editor->Height()), static_cast<int16_t>(editor->Width())};
+    // An open editor changing size (a new zoom) asks the host to fit its window around it.
+    if (editor->IsWindowOpen()) CallHost(audioMasterSizeWindow, width, height, nullptr, 0.0f);
   }
 }
 

@@ -8,14 +8,17 @@
 #include "framework/platform/IGraphicsWin.h"
 #include "framework/platform/fake/FakeWindowSystem.h"
 
-/// A Quillmarrow2 instance (no host) whose editor window is open on a FakeWindowSystem and fully drawn.
+/// A Quillmarrow2 instance (no host) whose editor window is open on a FakeWindowSystem at a zoom of
+/// scalePercent and fully drawn.
 struct EditorPanelFixture {
   std::unique_ptr<Quillmarrow2> plugin{new Quillmarrow2(nullptr)};
   IGraphicsWin* editor = static_cast<IGraphicsWin*>(plugin->GetGUI());
   FakeWindowSystem* ws = new FakeWindowSystem;  // owned by the editor
   WindowHandle window = nullptr;
 
-  EditorPanelFixture() {
+  explicit EditorPanelFixture(int scalePercent = 100) {
+    // The zoom is remembered for the process: set it every time so that tests do not depend on each other.
+    plugin->SetEditorScale(scalePercent);
     editor->ReplaceWindowSystem(std::unique_ptr<IWindowSystem>(ws));
     window = editor->OpenWindow(reinterpret_cast<void*>(0x1));
     Settle();

@@ -488,4 +488,104 @@ TEST(EditorPrograms, EditsStayWithTheirProgram) {
   EXPECT_NEAR(f.Control(kCombSlider1Control)->GetValue(), f.Normalized(kComb01), 1e-12);
 }
 
+// ---- Zoom ----
+
+TEST(EditorZoom, EveryPixelAt200HitsTheControlItsPanelPixelHitsAt100) {
+  EditorPanelFixture small(100), large(200);
+  for (bool infoShown : {false, true}) {
+    if (infoShown) {
+      small.Click(300, 25);
+      large.Click(600, 50);
+    }
+    for (int y = 0; y < kPanelHeight; ++y) {
+      for (int x = 0; x < kPanelWidth; ++x) {
+        const int expected = small.editor->FindControlAt(x, y);
+        ASSERT_EQ(large.editor->FindControlAt(2 * x, 2 * y), expected) << x << ", " << y;
+        ASSERT_EQ(large.editor->FindControlAt(2 * x + 1, 2 * y + 1), expected) << x << ", " << y;
+      }
+    }
+  }
+  EditorPanelFixture reset(100);
+}
+
+TEST(EditorZoom, EveryControlsCentreAt150HitsIt) {
+  EditorPanelFixture f(150);
+  f.Click(ScaledLength(300, 150), ScaledLength(25, 150));  // shows the information panel: its controls too
+  for (const PanelControl& c : kPanelControls) {
+    if (c.kind == PanelKind::kBackground) continue;
+    SCOPED_TRACE(c.name);
+    const IBounds r = f.Control(c.index)->GetTargetRect();
+    if (f.Control(c.index)->IsHidden()) continue;
+    const int hit = f.editor->FindControlAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_TRUE(hit == c.index || hit == kInfoPanelControl);
+  }
+  EditorPanelFixture reset(100);
+}
+
+// The same gesture in panel pixels, given at a zoom in screen pixels, leaves the same values.
+struct Gestures {
+  double slider, knob, combs;
+};
+Gestures PlayGestures(int percent) {
+  EditorPanelFixture f(percent);
+  // The screen pixel under the centre of panel pixel v.
+  const auto at = [percent](int v) { return (2 * v + 1) * percent / 200; };
+  f.Click(at(120), at(42));                                           // second comb slider
+  f.ws->Mouse(f.window, M::kLeftDown, at(244), at(94), M::kLeftBit);  // SIZE knob, dragged up 20 pixels
+  f.ws->Mouse(f.window, M::kMouseMove, at(244), at(84), M::kLeftBit);
+  f.ws->Mouse(f.window, M::kMouseMove, at(244), at(74), M::kLeftBit);
+  f.ws->Mouse(f.window, M::kLeftUp, at(244), at(74), 0);
+  M wheel;
+  wheel.kind = M::kWheel;
+  wheel.x = f.ws->screenOrigin.left + at(330);  // COMB NUM
+  wheel.y = f.ws->screenOrigin.top + at(260);
+  wheel.wheelDelta = 120;
+  f.ws->Send(f.window, wheel);
+  Gestures g{f.Normalized(kComb02), f.Normalized(kQMtime), f.Param(kNumcombs)};
+  return g;
+}
+
+TEST(EditorZoom, AClickADragAndAWheelAt200SetWhatTheyDoAt100) {
+  const Gestures small = PlayGestures(100), large = PlayGestures(200);
+  EditorPanelFixture reset(100);
+  EXPECT_NE(small.slider, EditorPanelFixture().Normalized(kComb02));
+  EXPECT_NEAR(large.slider, small.slider, 1e-9);
+  EXPECT_NE(small.knob, EditorPanelFixture().Normalized(kQMtime));
+  EXPECT_NEAR(large.knob, small.knob, 1e-9);
+  EXPECT_NE(small.combs, EditorPanelFixture().Param(kNumcombs));
+  EXPECT_EQ(large.combs, small.combs);
+}
+
+TEST(EditorZoom, AZoomKeepsWhatTheControlsShowAndIsReportedAndRemembered) {
+  {
+    EditorPanelFixture f(100);
+    f.Click(120, 42);
+    const double value = f.Control(kCombSlider1Control + 1)->GetValue();
+    const double defaultValue = f.Control(kCombSlider1Control + 1)->DefaultValue();
+    f.Click(300, 25);  // information panel shown
+    ASSERT_TRUE(f.plugin->SetEditorScale(200));
+    EXPECT_EQ(f.editor->Width(), 800);
+    EXPECT_EQ(f.editor->Height(), 600);
+    EXPECT_DOUBLE_EQ(f.Control(kCombSlider1Control + 1)->GetValue(), value);
+    EXPECT_DOUBLE_EQ(f.Control(kCombSlider1Control + 1)->DefaultValue(), defaultValue);
+    EXPECT_FALSE(f.Control(kInfoPanelControl)->IsHidden());
+    ERect* rect = nullptr;
+    AEffect* effect = f.plugin->GetAEffect();
+    ASSERT_EQ(effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f), 1);
+    EXPECT_EQ(rect->right - rect->left, 800);
+    EXPECT_EQ(rect->bottom - rect->top, 600);
+    // The window grew with it and is drawn whole.
+    f.Settle();
+    EXPECT_EQ(f.ws->screenWidth, 800);
+    EXPECT_EQ(f.ws->screenHeight, 600);
+    for (int bad : {0, 125, 300, -100}) EXPECT_FALSE(f.plugin->SetEditorScale(bad)) << bad;
+    EXPECT_EQ(f.editor->ScalePercent(), 200);
+  }
+  // The next editor of the process opens at the chosen zoom.
+  Quillmarrow2 next(nullptr);
+  EXPECT_EQ(next.GetGUI()->Width(), 800);
+  EXPECT_EQ(next.GetGUI()->ScalePercent(), 200);
+  EditorPanelFixture reset(100);
+}
+
 }  // namespace
