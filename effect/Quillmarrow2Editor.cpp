@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <string>
@@ -186,6 +187,17 @@ IGraphics* MakeQuillmarrow2Editor(IPluginBase& plugin, void* moduleInstance, con
   IGraphicsWin* editor = new IGraphicsWin(p, ScaledLength(kPanelWidth, percent),
                                           ScaledLength(kPanelHeight, percent), 0, moduleInstance);
   AddPanelControls(editor, p, meters, percent);
+  // A right-click on the background offers the zooms.
+  IBackgroundMenu zoomMenu;
+  for (int scale : kPanelScales) zoomMenu.items.push_back("Zoom " + std::to_string(scale) + " %");
+  zoomMenu.checked = [editor] {
+    for (size_t k = 0; k < std::size(kPanelScales); ++k) {
+      if (kPanelScales[k] == editor->ScalePercent()) return int(k);
+    }
+    return -1;
+  };
+  zoomMenu.choose = [p, meters](int item) { ZoomQuillmarrow2Editor(*p, meters, kPanelScales[item]); };
+  editor->SetBackgroundMenu(std::move(zoomMenu));
   plugin.AttachEditor(editor);
   editor->HideGroup(kInfoPanelGroup, true);
   return editor;

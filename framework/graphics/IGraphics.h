@@ -4,6 +4,7 @@
 // ShowParameterValue and SetControlValue, which only store values and dirty flags in controls.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,15 @@ struct IVisibilityEntry {
   int key = 0;
   int group = 0;
   bool hidden = false;
+};
+
+/// A menu that a right-click on the editor's background opens (the background gives right-clicks no other
+/// meaning): its item texts, which item is checked (-1: none) and what a chosen item (0-based) does. The
+/// choice is acted on after the menu has closed and outside every control, so it may rebuild the controls.
+struct IBackgroundMenu {
+  std::vector<std::string> items;
+  std::function<int()> checked;
+  std::function<void(int)> choose;
 };
 
 /// The platform-neutral editor. One per plug-in instance; the plug-in owns it once attached.
@@ -105,6 +115,8 @@ class IGraphics {
   void DimControl(int paramIdx, bool dim);
   void MarkAllControlsDirty();
   void SetExactRedraw(bool exact);
+  void SetBackgroundMenu(IBackgroundMenu menu) { mBackgroundMenu = std::move(menu); }
+  const IBackgroundMenu& BackgroundMenu() const { return mBackgroundMenu; }
   bool ExactRedraw() const { return mExactRedraw; }
 
   // ---- Visibility groups. ----
@@ -192,4 +204,5 @@ class IGraphics {
   int mMouseX = 0, mMouseY = 0;
   bool mTrackHover = false;
   bool mExactRedraw = true;
+  IBackgroundMenu mBackgroundMenu;
 };

@@ -148,6 +148,10 @@ bool IGraphicsWin::OnWindowMessage(WindowHandle window, const IWindowMessage& m)
         mTextEntryState = kEntryCancel;
         return true;
       }
+      if (mBackgroundMenu.choose && NControls() > 0 && FindControlAt(m.x, m.y) == 0) {
+        OpenBackgroundMenu();
+        return true;
+      }
       [[fallthrough]];
     case IWindowMessage::kLeftDown:
       mWindowSystem->SetCapture(window);
@@ -317,6 +321,20 @@ void IGraphicsWin::PromptPopupMenu(IControl* control, IParameter* param, int ite
   int value = 0;
   if (!param->FindDisplayValue(param->GetDisplayText(chosen - 1), &value)) value = 0;
   control->SetValueFromUserEdit(param->GetNormalized(value));
+}
+
+void IGraphicsWin::OpenBackgroundMenu() {
+  const int checked = mBackgroundMenu.checked ? mBackgroundMenu.checked() : -1;
+  std::vector<IPopupMenuItem> items;
+  for (size_t k = 0; k < mBackgroundMenu.items.size(); ++k) {
+    IPopupMenuItem item;
+    item.text = mBackgroundMenu.items[k];
+    item.id = int(k) + 1;
+    item.checked = int(k) == checked;
+    items.push_back(item);
+  }
+  const int chosen = mWindowSystem->TrackPopupMenu(mWindow, items);
+  if (chosen >= 1 && chosen <= int(items.size())) mBackgroundMenu.choose(chosen - 1);
 }
 
 // ---- Dialogs, shell and paths ----

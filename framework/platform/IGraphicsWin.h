@@ -73,6 +73,8 @@ class IGraphicsWin : public IGraphicsRaster, public IWindowEvents {
   static int OpenWindowCount();
 
  private:
+  /// Opens the background menu at the pointer and acts on the choice.
+  void OpenBackgroundMenu();
   void CommitTextEntry();
   void CancelTextEntry();
   /// Folder part (with its trailing separator) of a file name; empty when it has none.

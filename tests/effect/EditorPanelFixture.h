@@ -8,15 +8,16 @@
 #include "framework/platform/IGraphicsWin.h"
 #include "framework/platform/fake/FakeWindowSystem.h"
 
-/// A Quillmarrow2 instance (no host) whose editor window is open on a FakeWindowSystem at a zoom of
-/// scalePercent and fully drawn.
+/// A Quillmarrow2 instance (by default without a host) whose editor window is open on a FakeWindowSystem at a
+/// zoom of scalePercent and fully drawn.
 struct EditorPanelFixture {
-  std::unique_ptr<Quillmarrow2> plugin{new Quillmarrow2(nullptr)};
+  std::unique_ptr<Quillmarrow2> plugin;
   IGraphicsWin* editor = static_cast<IGraphicsWin*>(plugin->GetGUI());
   FakeWindowSystem* ws = new FakeWindowSystem;  // owned by the editor
   WindowHandle window = nullptr;
 
-  explicit EditorPanelFixture(int scalePercent = 100) {
+  explicit EditorPanelFixture(int scalePercent = 100, audioMasterCallback host = nullptr)
+      : plugin(new Quillmarrow2(host)) {
     // The zoom is remembered for the process: set it every time so that tests do not depend on each other.
     plugin->SetEditorScale(scalePercent);
     editor->ReplaceWindowSystem(std::unique_ptr<IWindowSystem>(ws));

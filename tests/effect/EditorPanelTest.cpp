@@ -588,4 +588,50 @@ TEST(EditorZoom, AZoomKeepsWhatTheControlsShowAndIsReportedAndRemembered) {
   EditorPanelFixture reset(100);
 }
 
+TEST(EditorZoom, ARightClickOnTheBackgroundOffersTheZoomsAndOnlyThere) {
+  EditorPanelFixture f(100);
+  f.ws->nextMenuChoice = 3;
+  f.Click(120, 25, M::kRightBit);   // a comb slider: no menu
+  f.Click(215, 100, M::kRightBit);  // the background
+  ASSERT_EQ(f.ws->menus.size(), 1u);
+  const std::vector<IPopupMenuItem>& items = f.ws->menus[0];
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].text, "Zoom 100 %");
+  EXPECT_EQ(items[2].text, "Zoom 200 %");
+  EXPECT_TRUE(items[0].checked);
+  EXPECT_FALSE(items[2].checked);
+  EXPECT_EQ(f.editor->Width(), 800);
+  EXPECT_EQ(f.editor->CapturedControl(), -1);
+  f.ws->nextMenuChoice = 0;  // the menu dismissed: nothing changes
+  f.Click(430, 200, M::kRightBit);
+  ASSERT_EQ(f.ws->menus.size(), 2u);
+  EXPECT_TRUE(f.ws->menus[1][2].checked);
+  EXPECT_EQ(f.editor->Width(), 800);
+  f.ws->nextMenuChoice = 2;
+  f.Click(430, 200, M::kRightBit);
+  EXPECT_EQ(f.editor->Width(), 600);
+  EXPECT_EQ(Quillmarrow2ChosenScale(), 150);
+  EditorPanelFixture reset(100);
+}
+
+std::vector<std::pair<int, int>> gSizeWindowRequests;
+VstIntPtr VSTCALLBACK RecordSizeWindow(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*,
+                                       float) {
+  if (opcode == audioMasterSizeWindow) gSizeWindowRequests.emplace_back(int(index), int(value));
+  return 0;
+}
+
+TEST(EditorZoom, TheHostIsAskedToResizeItsWindowOnlyWhenTheOpenEditorChangesSize) {
+  gSizeWindowRequests.clear();
+  {
+    EditorPanelFixture f(100, RecordSizeWindow);
+    EXPECT_TRUE(gSizeWindowRequests.empty());
+    f.plugin->SetEditorScale(150);
+    f.plugin->SetEditorScale(150);
+    ASSERT_EQ(gSizeWindowRequests.size(), 1u);
+    EXPECT_EQ(gSizeWindowRequests[0], std::make_pair(600, 450));
+  }
+  EditorPanelFixture reset(100);
+}
+
 }  // namespace
