@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "effect/Quillmarrow2Editor.h"
+#include "framework/graphics/IGraphics.h"
 #include "img/ImageResources.h"
 
 namespace {
@@ -72,6 +73,13 @@ Quillmarrow2::~Quillmarrow2() = default;
 
 bool Quillmarrow2::SetEditorScale(int percent) {
   return ZoomQuillmarrow2Editor(*this, {&mLeftMeter, &mRightMeter}, percent);
+}
+
+void Quillmarrow2::OnEditorOpened() {
+  IGraphics* editor = GetGUI();
+  if (!editor || Quillmarrow2ChosenScale() != 0) return;
+  ZoomQuillmarrow2Editor(*this, {&mLeftMeter, &mRightMeter}, NearestPanelScale(editor->DesktopScalePercent()),
+                         false);
 }
 
 void Quillmarrow2::ConfigureForSampleRate(float sampleRate) {

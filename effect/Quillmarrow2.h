@@ -36,6 +36,8 @@ class Quillmarrow2 : public IPluginVST {
   /// Shows the editor at a zoom of 100, 150 or 200 % (remembered for the editors opened later in the
   /// process); false for any other zoom.
   bool SetEditorScale(int percent);
+  /// Until a zoom is chosen in the process, the editor takes the one the desktop asks for when it opens.
+  void OnEditorOpened() override;
   double GetMeterLevel(int side) const { return side == 0 ? mLeftMeter.Load() : mRightMeter.Load(); }
   /// Publishes the levels the editor's meters show (ProcessBlock does, once per block). Any thread.
   void SetMeterLevels(double left, double right) {

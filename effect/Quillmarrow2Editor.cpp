@@ -180,6 +180,10 @@ int Quillmarrow2ChosenScale() {
   return gChosenScale.load();
 }
 
+void Quillmarrow2ForgetChosenScale() {
+  gChosenScale.store(0);
+}
+
 IGraphics* MakeQuillmarrow2Editor(IPluginBase& plugin, void* moduleInstance, const PanelMeterLevels& meters,
                                   int percent) {
   if (!IsPanelScale(percent)) percent = 100;
@@ -203,10 +207,10 @@ IGraphics* MakeQuillmarrow2Editor(IPluginBase& plugin, void* moduleInstance, con
   return editor;
 }
 
-bool ZoomQuillmarrow2Editor(IPluginBase& plugin, const PanelMeterLevels& meters, int percent) {
+bool ZoomQuillmarrow2Editor(IPluginBase& plugin, const PanelMeterLevels& meters, int percent, bool remember) {
   IGraphics* editor = plugin.GetGUI();
   if (!editor || !IsPanelScale(percent)) return false;
-  gChosenScale.store(percent);
+  if (remember) gChosenScale.store(percent);
   if (percent == editor->ScalePercent()) return true;
   // The new controls take over what the old ones showed: values, defaults (the first value a control
   // receives becomes its default, so they cannot come from the plug-in again) and the information panel.

@@ -24,10 +24,14 @@ IGraphics* MakeQuillmarrow2Editor(IPluginBase& plugin, void* moduleInstance, con
 /// Lays plugin's editor out again at a zoom of percent, keeping what its controls show, and remembers the
 /// zoom for the editors the process opens later. The window and the host are told the new size. False, and
 /// nothing changes, without an editor or for a zoom not in kPanelScales.
-bool ZoomQuillmarrow2Editor(IPluginBase& plugin, const PanelMeterLevels& meters, int percent);
+/// remember false lays out without recording a choice (the desktop's zoom).
+bool ZoomQuillmarrow2Editor(IPluginBase& plugin, const PanelMeterLevels& meters, int percent,
+                            bool remember = true);
 
 /// The zoom last chosen in this process, 0 before any choice.
 int Quillmarrow2ChosenScale();
+/// Forgets the choice, as in a new process (tests).
+void Quillmarrow2ForgetChosenScale();
 
 /// Whether percent is one of kPanelScales, and the one of them nearest to percent.
 bool IsPanelScale(int percent);

@@ -87,6 +87,8 @@ class IGraphics {
   virtual void* OpenWindow(void* parentWindow) = 0;
   virtual void CloseWindow() = 0;
   virtual void* GetWindow();
+  /// The zoom the desktop asks of the open window, in percent; 100 without a window.
+  virtual int DesktopScalePercent() { return 100; }
   virtual IBitmapRef LoadBitmap(int resourceId, const char* fileName, int frames = 1);
   virtual IBitmapRef ResizeBitmap(const IBitmapRef& bitmap, int w, int h);
   virtual IBitmapRef CutBitmap(const IBitmapRef& bitmap, const IBounds& r);

@@ -164,6 +164,9 @@ class IWindowSystem {
   /// Opens url with the shell's "open" action; true on success.
   virtual bool OpenUrl(const char* url) = 0;
 
+  /// The zoom, in percent, the desktop asks of the window's contents (100: one pixel per pixel).
+  virtual int DesktopScalePercent(WindowHandle /*window*/) { return 100; }
+
   // Module paths: full file names.
   virtual std::string HostExecutableFileName() = 0;
   virtual std::string ModuleFileName(void* moduleInstance) = 0;

@@ -634,4 +634,26 @@ TEST(EditorZoom, TheHostIsAskedToResizeItsWindowOnlyWhenTheOpenEditorChangesSize
   EditorPanelFixture reset(100);
 }
 
+TEST(EditorZoom, BeforeAnyChoiceTheEditorOpensAtTheDesktopsNearestZoom) {
+  for (const auto& [desktop, expected] :
+       std::vector<std::pair<int, int>>{{100, 100}, {125, 100}, {144, 150}, {192, 200}, {300, 200}}) {
+    SCOPED_TRACE(desktop);
+    Quillmarrow2ForgetChosenScale();
+    Quillmarrow2 plugin(nullptr);
+    auto* editor = static_cast<IGraphicsWin*>(plugin.GetGUI());
+    auto* ws = new FakeWindowSystem;
+    ws->desktopScale = desktop;
+    editor->ReplaceWindowSystem(std::unique_ptr<IWindowSystem>(ws));
+    AEffect* effect = plugin.GetAEffect();
+    ASSERT_EQ(effect->dispatcher(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(0x1), 0.0f), 1);
+    EXPECT_EQ(editor->ScalePercent(), expected);
+    ERect* rect = nullptr;
+    ASSERT_EQ(effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f), 1);
+    EXPECT_EQ(rect->right, ScaledLength(kPanelWidth, expected));
+    EXPECT_EQ(Quillmarrow2ChosenScale(), 0);  // the desktop's zoom is not a choice
+    effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+  }
+  EditorPanelFixture reset(100);
+}
+
 }  // namespace

@@ -1,11 +1,12 @@
 // The X11 layer's pure parts, without a display: the editor window's event translation with its
-// double-click detector, and the pop-up menu's choice logic.
+// double-click detector, the pop-up menu's choice logic and the desktop zoom read from the environment.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "framework/platform/x11/X11Events.h"
 #include "framework/platform/x11/X11PopupMenu.h"
+#include "framework/platform/x11/X11WindowSystem.h"
 
 // Xlib last: its macros clash with names in the headers above.
 #include <X11/keysym.h>
@@ -176,6 +177,29 @@ TEST(X11MenuTracker, TheOpeningPressChoosesOnReleaseOnlyAfterThePointerMoved) {
   moved.Handle(Motion(first.left + 3, first.top + 3), NoSymbol);
   moved.Handle(Button(ButtonRelease, Button3, first.left + 3, first.top + 3), NoSymbol);
   EXPECT_EQ(moved.Result(), 1);
+}
+
+TEST(X11DesktopScale, GdkScaleFirstThenXftDpiElseOneToOne) {
+  struct Case {
+    const char* gdkScale;
+    const char* xftDpi;
+    int percent;
+  };
+  for (const Case& c : std::vector<Case>{{nullptr, nullptr, 100},
+                                         {"", "", 100},
+                                         {nullptr, "96", 100},
+                                         {nullptr, "144", 150},
+                                         {nullptr, "192.0", 200},
+                                         {"2", "96", 200},
+                                         {"1", "192", 100},
+                                         {"0", "144", 150},
+                                         {"two", "144", 150},
+                                         {"2x", nullptr, 100},
+                                         {nullptr, "-96", 100},
+                                         {nullptr, "lots", 100}}) {
+    EXPECT_EQ(X11DesktopScalePercent(c.gdkScale, c.xftDpi), c.percent)
+        << (c.gdkScale ? c.gdkScale : "(unset)") << " / " << (c.xftDpi ? c.xftDpi : "(unset)");
+  }
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ class FakeWindowSystem : public IWindowSystem {
   int registerCount = 0, unregisterCount = 0;
   WindowHandle captured = nullptr;
   std::vector<std::vector<IPopupMenuItem>> menus;
+  int desktopScale = 100;     ///< what DesktopScalePercent answers
   int defaultProcessed = 0;   ///< window messages the editor passed on
   int entryDefaultCount = 0;  ///< entry messages passed on to the entry's own processing
   std::map<WindowHandle, Window> windows;
@@ -102,6 +103,7 @@ class FakeWindowSystem : public IWindowSystem {
   void ShowMessage(WindowHandle owner, const char* text, const char* title) override;
   bool IsInternetConnected() override { return connected; }
   bool OpenUrl(const char* url) override;
+  int DesktopScalePercent(WindowHandle) override { return desktopScale; }
   std::string HostExecutableFileName() override { return hostFile; }
   std::string ModuleFileName(void*) override { return moduleFile; }
 

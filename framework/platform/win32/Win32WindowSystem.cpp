@@ -374,6 +374,14 @@ void Win32WindowSystem::GetCursorClientPos(WindowHandle window, int& x, int& y) 
   y = int(point.y);
 }
 
+int Win32WindowSystem::DesktopScalePercent(WindowHandle window) {
+  HDC dc = GetDC(AsWindow(window));
+  if (!dc) return 100;
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(AsWindow(window), dc);
+  return dpi > 0 ? (dpi * 100 + 48) / 96 : 100;
+}
+
 IBounds Win32WindowSystem::GetWindowScreenRect(WindowHandle window) {
   RECT rect = {};
   if (!GetWindowRect(AsWindow(window), &rect)) return IBounds();

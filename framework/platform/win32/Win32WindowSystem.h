@@ -53,6 +53,8 @@ class Win32WindowSystem : public IWindowSystem {
   bool IsInternetConnected() override;
   bool OpenUrl(const char* url) override;
 
+  /// The window's logical pixels per inch against 96.
+  int DesktopScalePercent(WindowHandle window) override;
   std::string HostExecutableFileName() override;
   std::string ModuleFileName(void* moduleInstance) override;
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "framework/platform/x11/X11EditorWindow.h"
 
@@ -94,6 +95,26 @@ void X11WindowSystem::GetCursorClientPos(WindowHandle window, int& x, int& y) {
   int rootX = 0, rootY = 0;
   unsigned mask = 0;
   XQueryPointer(w->GetDisplay(), w->Id(), &root, &child, &rootX, &rootY, &x, &y, &mask);
+}
+
+int X11DesktopScalePercent(const char* gdkScale, const char* xftDpi) {
+  if (gdkScale && *gdkScale) {
+    char* end = nullptr;
+    const long factor = std::strtol(gdkScale, &end, 10);
+    if (*end == '\0' && factor >= 1 && factor <= 8) return int(factor) * 100;
+  }
+  if (xftDpi && *xftDpi) {
+    char* end = nullptr;
+    const double dpi = std::strtod(xftDpi, &end);
+    if (*end == '\0' && dpi > 0.0 && dpi < 10000.0) return int(dpi * 100.0 / 96.0 + 0.5);
+  }
+  return 100;
+}
+
+int X11WindowSystem::DesktopScalePercent(WindowHandle window) {
+  X11EditorWindow* w = Find(window);
+  const char* dpi = w && !w->Gone() ? XGetDefault(w->GetDisplay(), "Xft", "dpi") : nullptr;
+  return X11DesktopScalePercent(std::getenv("GDK_SCALE"), dpi);
 }
 
 IBounds X11WindowSystem::GetWindowScreenRect(WindowHandle window) {

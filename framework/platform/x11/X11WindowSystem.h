@@ -11,6 +11,11 @@
 
 class X11EditorWindow;
 
+/// The zoom in percent that GDK_SCALE (gdkScale, a whole factor) or else the Xft.dpi resource (xftDpi,
+/// against 96 dpi) ask for; either may be null. Unreadable or non-positive values count as unset; 100 when
+/// neither is set.
+int X11DesktopScalePercent(const char* gdkScale, const char* xftDpi);
+
 class X11WindowSystem : public IWindowSystem {
  public:
   X11WindowSystem();
@@ -66,6 +71,9 @@ class X11WindowSystem : public IWindowSystem {
   bool IsInternetConnected() override { return true; }
   /// Starts xdg-open on url, detached.
   bool OpenUrl(const char* url) override;
+
+  /// GDK_SCALE when set, else the Xft.dpi resource of the window's display against 96 dpi.
+  int DesktopScalePercent(WindowHandle window) override;
 
   std::string HostExecutableFileName() override;
   /// The shared object holding moduleInstance (an address inside it), or holding this code.
