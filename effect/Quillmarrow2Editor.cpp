@@ -86,6 +86,9 @@ IBounds BoundsOf(const PanelRect& r, int percent) {
 IBitmapRef ImageAtScale(IGraphics* editor, const PanelImage& image, int percent) {
   IBitmapRef base = editor->LoadBitmap(image.id, image.file, image.frames);
   if (percent == 100 || !base.bitmap) return base;
+  // Editors of several instances may zoom at once, each on its own thread: one resizes, the others wait.
+  static std::mutex resizing;
+  std::lock_guard<std::mutex> guard(resizing);
   ImageCache& cache = ImageCache::Instance();
   const int key = image.id + 1000 * percent;
   const int frameH = ScaledLength(base.FrameHeight(), percent);
@@ -214,6 +217,12 @@ bool ZoomQuillmarrow2Editor(IPluginBase& plugin, const PanelMeterLevels& meters,
   if (percent == editor->ScalePercent()) return true;
   // The new controls take over what the old ones showed: values, defaults (the first value a control
   // receives becomes its default, so they cannot come from the plug-in again) and the information panel.
+  // The images are resized before the lock is taken (the first time at a zoom takes a few milliseconds);
+  // the controls are swapped under it, as hosts hand values to them from other threads.
+  for (int i = 0; i < kNumPanelImages; ++i) {
+    if (kPanelImages[i].loaded) ImageAtScale(editor, kPanelImages[i], percent);
+  }
+  IPluginLockGuard guard(plugin.Lock());
   struct Shown {
     double value, defaultValue;
   };
