@@ -88,7 +88,16 @@ int RunEditor(const std::vector<std::string>& args) {
   }
   std::printf("editor: %d x %d\n", width, height);
   std::fflush(stdout);
-  const auto idle = [&plugin] { plugin->Dispatch(effEditIdle); };
+  // The editor may ask for another size at any time (a zoom): the window follows.
+  const auto idle = [&plugin, &window] {
+    plugin->Dispatch(effEditIdle);
+    int w = 0, h = 0;
+    if (plugin->TakeSizeRequest(w, h)) {
+      window->Resize(w, h);
+      std::printf("editor resized: %d x %d\n", w, h);
+      std::fflush(stdout);
+    }
+  };
   window->PumpFor(kSettleMs, idle);
   for (const auto& click : clicks) {
     window->Click(click.first, click.second);

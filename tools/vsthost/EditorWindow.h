@@ -29,6 +29,9 @@ class EditorWindow {
   /// there (the plug-in's child) on the next PumpFor.
   virtual void Click(int x, int y) = 0;
 
+  /// Makes the client area width x height pixels (the editor asked for another size).
+  virtual void Resize(int width, int height) = 0;
+
   /// Writes what the client area shows now as an RGB PNG file. Throws HostError on failure.
   virtual void Screenshot(const std::string& path) = 0;
 

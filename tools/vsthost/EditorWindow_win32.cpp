@@ -67,6 +67,15 @@ class Win32EditorWindow final : public EditorWindow {
     }
   }
 
+  void Resize(int width, int height) override {
+    RECT outer = {0, 0, width, height};
+    AdjustWindowRect(&outer, kFrameStyle, FALSE);
+    SetWindowPos(frame_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    width_ = width;
+    height_ = height;
+  }
+
   void Click(int x, int y) override {
     // Down to the deepest visible child under the point, in that window's client coordinates.
     HWND target = frame_;

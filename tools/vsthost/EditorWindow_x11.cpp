@@ -53,15 +53,7 @@ class X11EditorWindow : public EditorWindow {
         XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, unsigned(width), unsigned(height),
                             0, BlackPixel(display_, screen), BlackPixel(display_, screen));
     XStoreName(display_, window_, title.c_str());
-    // A fixed size: the editor decides it.
-    XSizeHints* hints = XAllocSizeHints();
-    if (hints) {
-      hints->flags = PMinSize | PMaxSize;
-      hints->min_width = hints->max_width = width;
-      hints->min_height = hints->max_height = height;
-      XSetWMNormalHints(display_, window_, hints);
-      XFree(hints);
-    }
+    SetFixedSize(width, height);
     wmDelete_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display_, window_, &wmDelete_, 1);
     XSelectInput(display_, window_, StructureNotifyMask);
@@ -114,6 +106,25 @@ class X11EditorWindow : public EditorWindow {
       pollfd fd{ConnectionNumber(display_), POLLIN, 0};
       poll(&fd, 1, int(std::max<long long>(1, std::min<long long>(wait, 1000))));
     }
+  }
+
+  void Resize(int width, int height) override {
+    SetFixedSize(width, height);
+    XResizeWindow(display_, window_, unsigned(width), unsigned(height));
+    XSync(display_, False);
+    width_ = width;
+    height_ = height;
+  }
+
+  // A fixed size: the editor decides it.
+  void SetFixedSize(int width, int height) {
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    hints->flags = PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = width;
+    hints->min_height = hints->max_height = height;
+    XSetWMNormalHints(display_, window_, hints);
+    XFree(hints);
   }
 
   void Click(int x, int y) override {

@@ -272,9 +272,12 @@ VstIntPtr VSTCALLBACK PluginInstance::HostCallback(AEffect* effect, VstInt32 opc
   }
 }
 
-VstIntPtr PluginInstance::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr /*value*/, void* /*ptr*/,
-                                 float opt) {
+VstIntPtr PluginInstance::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* /*ptr*/, float opt) {
   switch (opcode) {
+    case audioMasterSizeWindow:
+      if (index < 1 || index > 0xFFFF || value < 1 || value > 0xFFFF) return 0;
+      sizeRequest_.store(uint32_t(index) << 16 | uint32_t(value));
+      return 1;
     case audioMasterAutomate:
       events_.push_back({HostEvent::Automate, index, opt});
       return 0;

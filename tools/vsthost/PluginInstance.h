@@ -2,6 +2,7 @@
 // the start-up sequence, the dispatcher, the parameter and processing entries, and the host callback.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -108,6 +109,15 @@ class PluginInstance {
   double SamplePosition() const { return samplePosition_; }
   /// What the plug-in reported through the callback (automation, edit brackets), in order.
   const std::vector<HostEvent>& Events() const { return events_; }
+  /// The editor size the plug-in last asked for (audioMasterSizeWindow, from any thread) and not yet taken;
+  /// false when there is none.
+  bool TakeSizeRequest(int& width, int& height) {
+    const uint32_t packed = sizeRequest_.exchange(0);
+    if (packed == 0) return false;
+    width = int(packed >> 16);
+    height = int(packed & 0xFFFFu);
+    return true;
+  }
   /// True once the plug-in asked for MIDI (audioMasterWantMidi).
   bool WantsMidi() const { return wantsMidi_; }
 
@@ -130,6 +140,7 @@ class PluginInstance {
   bool transportChanged_ = true;
   VstTimeInfo timeInfo_{};
   std::vector<HostEvent> events_;
+  std::atomic<uint32_t> sizeRequest_{0};  // width << 16 | height
   bool wantsMidi_ = false;
   std::vector<float*> floatIn_, floatOut_;
   std::vector<double*> doubleIn_, doubleOut_;
