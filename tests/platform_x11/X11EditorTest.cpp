@@ -297,8 +297,9 @@ class HostWindow {
 };
 
 /// The editor's headless rendering (scripted window system) of a state, as 0x00RRGGBB per pixel.
-std::vector<uint32_t> Headless(const std::function<void(EditorPanelFixture&)>& change = nullptr) {
-  EditorPanelFixture f;
+std::vector<uint32_t> Headless(const std::function<void(EditorPanelFixture&)>& change = nullptr,
+                               int scalePercent = 100) {
+  EditorPanelFixture f(scalePercent);
   if (change) {
     change(f);
     f.Settle();
@@ -815,6 +816,38 @@ TEST(VsthostEditor, ClicksAndScreenshotsTheEditor) {
   ASSERT_EQ(h, kHeight);
   for (uint32_t& p : pixels) p &= 0xFFFFFF;
   EXPECT_EQ(Differences(pixels, expected), 0);
+}
+
+// A desktop at 2x (GDK_SCALE): the editor opens at 200 %, asks the host for 800 x 600, and a click lands
+// where it does at 100 %.
+TEST(VsthostEditor, OpensAtTheDesktopsZoomAndTheWindowFollows) {
+  if (gDisplayName.empty()) GTEST_SKIP() << "no Xvfb";
+  float value = 0.0f;
+  const std::vector<uint32_t> expected = Headless(
+      [&](EditorPanelFixture& f) {
+        f.Click(121, 51);
+        value = float(f.Normalized(0));
+      },
+      200);
+  const std::string shot = "vsthost_editor_zoomed.png";
+  std::remove(shot.c_str());
+  setenv("GDK_SCALE", "2", 1);
+  const ToolRun zoomed =
+      RunVsthost(std::string("editor ") + QM_PLUGIN_PATH + " --click 121,51 --screenshot " + shot);
+  unsetenv("GDK_SCALE");
+  ASSERT_EQ(zoomed.status, 0) << zoomed.output;
+  char automate[64];
+  std::snprintf(automate, sizeof automate, "automate 0 %.6f\n", double(value));
+  EXPECT_EQ(zoomed.output, std::string("editor: 400 x 300\neditor resized: 800 x 600\nbegin-edit 0\n") +
+                               automate + "end-edit 0\nscreenshot: " + shot + "\n");
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(ReadPngFile(shot, pixels, w, h));
+  ASSERT_EQ(w, 800);
+  ASSERT_EQ(h, 600);
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  EXPECT_EQ(Differences(pixels, expected), 0);
+  EditorPanelFixture reset(100);
 }
 
 TEST(VsthostEditor, ReportsBadClicksAndAMissingDisplay) {
