@@ -14,11 +14,8 @@
 #include "framework/graphics/IBitmapControls.h"
 #include "framework/graphics/IFaderControl.h"
 #include "framework/graphics/IKnobControls.h"
-#include "framework/graphics/ImageCache.h"
 #include "framework/platform/IGraphicsWin.h"
 #include "framework/plugin/IPluginBase.h"
-#include "raster/RASTER_Bitmap.h"
-#include "raster/RASTER_Blit.h"
 
 namespace {
 
@@ -80,27 +77,15 @@ IBounds BoundsOf(const PanelRect& r, int percent) {
                  ScaledLength(r.bottom, percent));
 }
 
-/// The image at the zoom: the resource itself at 100 %, else a copy resized once per process and kept in
-/// the image cache under a key of its own. Framed images are resized frame by frame (every frame the same
-/// whole number of pixels high) so that frame n starts where the controls look for it.
+/// The image at the zoom: the resource the artwork script drew for it (at 100 %, the image itself). Every
+/// frame of a framed image is ScaledLength(frame height) pixels high, so frame n starts where the controls
+/// look for it.
 IBitmapRef ImageAtScale(IGraphics* editor, const PanelImage& image, int percent) {
-  IBitmapRef base = editor->LoadBitmap(image.id, image.file, image.frames);
-  if (percent == 100 || !base.bitmap) return base;
-  // Editors of several instances may zoom at once, each on its own thread: one resizes, the others wait.
-  static std::mutex resizing;
-  std::lock_guard<std::mutex> guard(resizing);
-  ImageCache& cache = ImageCache::Instance();
-  const int key = image.id + 1000 * percent;
-  const int frameH = ScaledLength(base.FrameHeight(), percent);
-  const int w = ScaledLength(base.W, percent),
-            h = image.frames > 1 ? frameH * image.frames : ScaledLength(base.H, percent);
-  if (RASTER_IBitmap* cached = cache.Find(key)) return IBitmapRef(cached, w, h, image.frames);
-  RASTER_MemBitmap* resized = new RASTER_MemBitmap(w, h);
-  const int srcH = image.frames > 1 ? base.FrameHeight() * image.frames : base.H;
-  RASTER_ScaleBlit(resized, base.bitmap, 0, 0, w, h, 0.0f, 0.0f, float(base.W), float(srcH), 1.0f,
-                   RASTER_kFilterBilinear | RASTER_kOpCopy);
-  cache.Add(key, resized);
-  return IBitmapRef(resized, w, h, image.frames);
+  // Editors of several instances may zoom at once, each on its own thread: one decodes, the others wait.
+  static std::mutex loading;
+  std::lock_guard<std::mutex> guard(loading);
+  return editor->LoadBitmap(PanelImageId(image, percent), PanelImageFile(image, percent).c_str(),
+                            image.frames);
 }
 
 /// The control a layout entry describes, at the zoom, with the panel's images (by resource id).
@@ -217,7 +202,7 @@ bool ZoomQuillmarrow2Editor(IPluginBase& plugin, const PanelMeterLevels& meters,
   if (percent == editor->ScalePercent()) return true;
   // The new controls take over what the old ones showed: values, defaults (the first value a control
   // receives becomes its default, so they cannot come from the plug-in again) and the information panel.
-  // The images are resized before the lock is taken (the first time at a zoom takes a few milliseconds);
+  // The images are decoded before the lock is taken (the first time at a zoom takes a few milliseconds);
   // the controls are swapped under it, as hosts hand values to them from other threads.
   for (int i = 0; i < kNumPanelImages; ++i) {
     if (kPanelImages[i].loaded) ImageAtScale(editor, kPanelImages[i], percent);

@@ -147,3 +147,14 @@ const PanelImage* FindPanelImage(int id) {
   }
   return nullptr;
 }
+
+int PanelImageId(const PanelImage& image, int percent) {
+  return percent == 100 ? image.id : image.id + 10 * percent;
+}
+
+std::string PanelImageFile(const PanelImage& image, int percent) {
+  std::string file = image.file;
+  if (percent == 100) return file;
+  const size_t dot = file.rfind('.');
+  return file.substr(0, dot) + "_" + std::to_string(percent) + file.substr(dot);
+}

@@ -4,6 +4,8 @@
 // written from them at build time (panel_layout_json), to print the artwork under the controls.
 #pragma once
 
+#include <string>
+
 /// Panel size in pixels at 100 %.
 constexpr int kPanelWidth = 400;
 constexpr int kPanelHeight = 300;
@@ -147,3 +149,8 @@ extern const int kNumPanelParamRanges;
 
 /// The image with resource id id, or null.
 const PanelImage* FindPanelImage(int id);
+
+/// The resource id and file of an image as the artwork script draws it for a zoom: the image itself at
+/// 100 %, else one of its own (id + 10 x percent, "name_percent.png"), drawn for the images the editor loads.
+int PanelImageId(const PanelImage& image, int percent);
+std::string PanelImageFile(const PanelImage& image, int percent);

@@ -47,8 +47,18 @@ int main(int argc, char** argv) {
   std::fprintf(out, "{\n  \"width\": %d,\n  \"height\": %d,\n  \"images\": [\n", kPanelWidth, kPanelHeight);
   for (int i = 0; i < kNumPanelImages; ++i) {
     const PanelImage& m = kPanelImages[i];
-    std::fprintf(out, "    {\"id\": %d, \"file\": %s, \"width\": %d, \"height\": %d, \"frames\": %d}%s\n",
-                 m.id, Quoted(m.file).c_str(), m.width, m.height, m.frames,
+    // The zooms it is drawn at besides 100 %, each with its own resource.
+    std::string zooms;
+    for (int percent : kPanelScales) {
+      if (percent == 100 || !m.loaded) continue;
+      zooms += std::string(zooms.empty() ? "" : ", ") + "{\"percent\": " + std::to_string(percent) +
+               ", \"id\": " + std::to_string(PanelImageId(m, percent)) +
+               ", \"file\": " + Quoted(PanelImageFile(m, percent).c_str()) + "}";
+    }
+    std::fprintf(out,
+                 "    {\"id\": %d, \"file\": %s, \"width\": %d, \"height\": %d, \"frames\": %d, "
+                 "\"zooms\": [%s]}%s\n",
+                 m.id, Quoted(m.file).c_str(), m.width, m.height, m.frames, zooms.c_str(),
                  i + 1 < kNumPanelImages ? "," : "");
   }
   std::fprintf(out, "  ],\n  \"controls\": [\n");
