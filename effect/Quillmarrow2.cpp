@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effect/Quillmarrow2Editor.h"
+#include "effect/editor/Quillmarrow2Editor.h"
 #include "framework/graphics/IGraphics.h"
 #include "img/ImageResources.h"
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "dynamics/SimpleLimit.h"
-#include "effect/LevelDetector.h"
+#include "effect/dsp/LevelDetector.h"
 #include "effect/Quillmarrow2Params.h"
-#include "effect/ReverbEngine.h"
+#include "effect/dsp/ReverbEngine.h"
 #include "framework/graphics/RelaxedAtomic.h"
 #include "framework/vst2/IPluginVST.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dynamics/SimpleLimit.h"
-#include "effect/ReverbEngine.h"
+#include "effect/dsp/ReverbEngine.h"
 #include "tests/effect/EngineSetup.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The Quillmarrow 2 panel as data: its images, its controls with their rectangles, bindings and images, and
 // the parameter ranges of its randomise and defaults buttons, each declared once. The editor is built by
-// walking these tables (effect/Quillmarrow2Editor.cpp); scripts/draw-artwork reads the same tables, as JSON
+// walking these tables (effect/editor/Quillmarrow2Editor.cpp); scripts/draw-artwork reads the same tables, as JSON
 // written from them at build time (panel_layout_json), to print the artwork under the controls.
 #pragma once
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "effect/Quillmarrow2.h"
-#include "effect/Quillmarrow2Editor.h"
+#include "effect/editor/Quillmarrow2Editor.h"
 #include "framework/platform/IGraphicsWin.h"
 #include "framework/platform/fake/FakeWindowSystem.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "effect/APList.h"
+#include "effect/editor/APList.h"
 #include "effect/Quillmarrow2Params.h"
 #include "framework/graphics/IBitmapControls.h"
 #include "tests/effect/EditorPanelFixture.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effect/ReverbEngine.h"
+#include "effect/dsp/ReverbEngine.h"
 
 // Brings an engine into the state the effect gives it at 44.1 kHz with every parameter at its default:
 // Initialise, size type 8, then one setter per parameter in parameter order.

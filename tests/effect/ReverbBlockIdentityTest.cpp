@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "effect/ReverbEngine.h"
+#include "effect/dsp/ReverbEngine.h"
 #include "tests/effect/EngineSetup.h"
 
 namespace {

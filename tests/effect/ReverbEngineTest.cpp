@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "effect/ReverbEngine.h"
+#include "effect/dsp/ReverbEngine.h"
 #include "tests/effect/EngineSetup.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "effect/Quillmarrow2.h"
-#include "effect/Quillmarrow2Editor.h"
+#include "effect/editor/Quillmarrow2Editor.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/lv2/Lv2Effect.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "effect/Quillmarrow2Editor.h"
+#include "effect/editor/Quillmarrow2Editor.h"
 #include "framework/graphics/IControl.h"
 #include "tests/effect/EditorPanelFixture.h"
 #include "tests/platform_win32/SharedFrame.h"

@@ -1,4 +1,4 @@
-#include "effect/APList.h"
+#include "effect/editor/APList.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "effect/ZeroedStorage.h"
+#include "effect/dsp/ZeroedStorage.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "effect/LevelDetector.h"
+#include "effect/dsp/LevelDetector.h"
 
 #include <cmath>
 

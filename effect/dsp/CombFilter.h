@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effect/DenormalFlush.h"
+#include "effect/dsp/DenormalFlush.h"
 
 /// Feedback comb line with a one-pole damping low-pass inside the loop. The storage is not owned: the engine
 /// allocates every line at its maximum length, so the length may change at any time without reallocation.

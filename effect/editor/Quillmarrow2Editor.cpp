@@ -1,4 +1,4 @@
-#include "effect/Quillmarrow2Editor.h"
+#include "effect/editor/Quillmarrow2Editor.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "effect/APList.h"
+#include "effect/editor/APList.h"
 #include "effect/Quillmarrow2Params.h"
 #include "framework/graphics/IBitmapControls.h"
 #include "framework/graphics/IFaderControl.h"

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "effect/ZeroedStorage.h"
+#include "effect/dsp/ZeroedStorage.h"
 
 float* ZeroedStorage::MapZeroPages(std::size_t bytes) {
   void* pages = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);

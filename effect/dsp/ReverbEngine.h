@@ -1,11 +1,11 @@
 #pragma once
 
-#include "effect/AllpassFilter.h"
-#include "effect/BassCutFilter.h"
-#include "effect/CombFilter.h"
-#include "effect/LevelDetector.h"
-#include "effect/PreDelayLine.h"
-#include "effect/ZeroedStorage.h"
+#include "effect/dsp/AllpassFilter.h"
+#include "effect/dsp/BassCutFilter.h"
+#include "effect/dsp/CombFilter.h"
+#include "effect/dsp/LevelDetector.h"
+#include "effect/dsp/PreDelayLine.h"
+#include "effect/dsp/ZeroedStorage.h"
 
 /// The reverb: mono-summed input -> pre-delay -> up to eight damped feedback combs in parallel -> optional
 /// bass-cut high-pass -> spread into left and right -> up to four all-passes per side -> dry/wet mix and

@@ -1,4 +1,4 @@
-#include "effect/ReverbEngine.h"
+#include "effect/dsp/ReverbEngine.h"
 
 #include <emmintrin.h>
 

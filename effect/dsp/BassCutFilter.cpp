@@ -1,4 +1,4 @@
-#include "effect/BassCutFilter.h"
+#include "effect/dsp/BassCutFilter.h"
 
 #include <cmath>
 

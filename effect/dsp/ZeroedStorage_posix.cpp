@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "effect/ZeroedStorage.h"
+#include "effect/dsp/ZeroedStorage.h"
 
 float* ZeroedStorage::MapZeroPages(std::size_t bytes) {
   void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effect/DenormalFlush.h"
+#include "effect/dsp/DenormalFlush.h"
 
 /// Second-order high-pass (bilinear transform), direct form I, in single precision.
 class BassCutFilter {

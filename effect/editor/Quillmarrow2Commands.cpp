@@ -1,7 +1,7 @@
 // The commands of the editor's buttons (-99 .. -88).
-#include "effect/APList.h"
+#include "effect/editor/APList.h"
 #include "effect/Quillmarrow2.h"
-#include "effect/Quillmarrow2Editor.h"
+#include "effect/editor/Quillmarrow2Editor.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 
