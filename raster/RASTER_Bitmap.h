@@ -36,20 +36,20 @@ class RASTER_MemBitmap : public RASTER_IBitmap {
   RASTER_MemBitmap(const RASTER_MemBitmap&) = delete;
   RASTER_MemBitmap& operator=(const RASTER_MemBitmap&) = delete;
 
-  uint32_t* PixelMemory() override { return pixels_; }
-  int Width() const override { return width_; }
-  int Height() const override { return height_; }
-  int RowSpan() const override { return width_; }
+  uint32_t* PixelMemory() override { return mPixels; }
+  int Width() const override { return mWidth; }
+  int Height() const override { return mHeight; }
+  int RowSpan() const override { return mWidth; }
   bool SetSize(int width, int height) override;
 
   /// Bytes currently allocated (may exceed Width() * Height() * 4).
-  int64_t AllocatedBytes() const { return allocatedBytes_; }
+  int64_t AllocatedBytes() const { return mAllocatedBytes; }
 
  private:
-  uint32_t* pixels_ = nullptr;
-  int width_ = 0;
-  int height_ = 0;
-  int64_t allocatedBytes_ = 0;
+  uint32_t* mPixels = nullptr;
+  int mWidth = 0;
+  int mHeight = 0;
+  int64_t mAllocatedBytes = 0;
 };
 
 /// Byte size of a w x h bitmap, or -1 when it cannot be allocated on this machine (overflow, negative).

@@ -15,47 +15,47 @@ int64_t RASTER_BitmapBytes(int width, int height) {
 RASTER_MemBitmap::RASTER_MemBitmap(int width, int height) {
   const int64_t bytes = RASTER_BitmapBytes(width, height);
   if (bytes > 0) {
-    pixels_ = static_cast<uint32_t*>(std::malloc(size_t(bytes)));
-    if (pixels_) allocatedBytes_ = bytes;
+    mPixels = static_cast<uint32_t*>(std::malloc(size_t(bytes)));
+    if (mPixels) mAllocatedBytes = bytes;
   }
-  if (pixels_) {
-    width_ = width;
-    height_ = height;
+  if (mPixels) {
+    mWidth = width;
+    mHeight = height;
   }
 }
 
 RASTER_MemBitmap::~RASTER_MemBitmap() {
-  std::free(pixels_);
+  std::free(mPixels);
 }
 
 bool RASTER_MemBitmap::SetSize(int width, int height) {
-  if (width == width_ && height == height_) return false;
-  width_ = width;
-  height_ = height;
+  if (width == mWidth && height == mHeight) return false;
+  mWidth = width;
+  mHeight = height;
   const int64_t bytes = RASTER_BitmapBytes(width, height);
   if (bytes <= 0) {
-    std::free(pixels_);
-    pixels_ = nullptr;
-    allocatedBytes_ = 0;
-  } else if (!pixels_) {
-    pixels_ = static_cast<uint32_t*>(std::malloc(size_t(bytes)));
-    allocatedBytes_ = pixels_ ? bytes : 0;
-  } else if (bytes > allocatedBytes_) {
+    std::free(mPixels);
+    mPixels = nullptr;
+    mAllocatedBytes = 0;
+  } else if (!mPixels) {
+    mPixels = static_cast<uint32_t*>(std::malloc(size_t(bytes)));
+    mAllocatedBytes = mPixels ? bytes : 0;
+  } else if (bytes > mAllocatedBytes) {
     // 25 % headroom so a bitmap that keeps growing a little does not reallocate every time.
     const int64_t grown = bytes + bytes / 4;
-    void* moved = uint64_t(grown) <= uint64_t(SIZE_MAX / 2) ? std::realloc(pixels_, size_t(grown)) : nullptr;
+    void* moved = uint64_t(grown) <= uint64_t(SIZE_MAX / 2) ? std::realloc(mPixels, size_t(grown)) : nullptr;
     if (moved) {
-      pixels_ = static_cast<uint32_t*>(moved);
-      allocatedBytes_ = grown;
+      mPixels = static_cast<uint32_t*>(moved);
+      mAllocatedBytes = grown;
     } else {
-      std::free(pixels_);
-      pixels_ = static_cast<uint32_t*>(std::malloc(size_t(bytes)));
-      allocatedBytes_ = pixels_ ? bytes : 0;
+      std::free(mPixels);
+      mPixels = static_cast<uint32_t*>(std::malloc(size_t(bytes)));
+      mAllocatedBytes = mPixels ? bytes : 0;
     }
   }
-  if (!pixels_) {
-    width_ = 0;
-    height_ = 0;
+  if (!mPixels) {
+    mWidth = 0;
+    mHeight = 0;
   }
   return true;
 }

@@ -15,22 +15,22 @@ class RASTER_SysBitmap : public RASTER_IBitmap {
   RASTER_SysBitmap(const RASTER_SysBitmap&) = delete;
   RASTER_SysBitmap& operator=(const RASTER_SysBitmap&) = delete;
 
-  uint32_t* PixelMemory() override { return pixels_; }
-  int Width() const override { return width_; }
-  int Height() const override { return height_; }
-  int RowSpan() const override { return allocatedWidth_; }
+  uint32_t* PixelMemory() override { return mPixels; }
+  int Width() const override { return mWidth; }
+  int Height() const override { return mHeight; }
+  int RowSpan() const override { return mAllocatedWidth; }
   bool SetSize(int width, int height) override;
-  void* DeviceContext() override { return deviceContext_; }
+  void* DeviceContext() override { return mDeviceContext; }
 
  private:
-  int width_ = 0;
-  int height_ = 0;
-  uint32_t* pixels_ = nullptr;  // owned by the system bitmap (Windows) or by this object
-  int allocatedWidth_ = 0;
-  int allocatedHeight_ = 0;
+  int mWidth = 0;
+  int mHeight = 0;
+  uint32_t* mPixels = nullptr;  // owned by the system bitmap (Windows) or by this object
+  int mAllocatedWidth = 0;
+  int mAllocatedHeight = 0;
   // Window-system handles, opaque here: HDC, HBITMAP and the object previously selected into the DC
   // on Windows; unused by the plain-memory form.
-  void* deviceContext_ = nullptr;
-  [[maybe_unused]] void* systemBitmap_ = nullptr;
-  [[maybe_unused]] void* previousObject_ = nullptr;
+  void* mDeviceContext = nullptr;
+  [[maybe_unused]] void* mSystemBitmap = nullptr;
+  [[maybe_unused]] void* mPreviousObject = nullptr;
 };

@@ -9,33 +9,33 @@ RASTER_SysBitmap::RASTER_SysBitmap(int width, int height) {
 }
 
 RASTER_SysBitmap::~RASTER_SysBitmap() {
-  std::free(pixels_);
+  std::free(mPixels);
 }
 
 bool RASTER_SysBitmap::SetSize(int width, int height) {
-  if (width == width_ && height == height_) return false;
-  width_ = width;
-  height_ = height;
-  if (width > 0 && height > 0 && width <= allocatedWidth_ && height <= allocatedHeight_ && pixels_)
+  if (width == mWidth && height == mHeight) return false;
+  mWidth = width;
+  mHeight = height;
+  if (width > 0 && height > 0 && width <= mAllocatedWidth && height <= mAllocatedHeight && mPixels)
     return true;
 
-  std::free(pixels_);
-  pixels_ = nullptr;
-  allocatedWidth_ = 0;
-  allocatedHeight_ = 0;
+  std::free(mPixels);
+  mPixels = nullptr;
+  mAllocatedWidth = 0;
+  mAllocatedHeight = 0;
   if (width <= 0 || height <= 0) {
-    width_ = 0;
-    height_ = 0;
+    mWidth = 0;
+    mHeight = 0;
     return false;
   }
   const int64_t bytes = RASTER_BitmapBytes(width, height);
-  if (bytes > 0) pixels_ = static_cast<uint32_t*>(std::malloc(size_t(bytes)));
-  if (pixels_) {
-    allocatedWidth_ = width;
-    allocatedHeight_ = height;
+  if (bytes > 0) mPixels = static_cast<uint32_t*>(std::malloc(size_t(bytes)));
+  if (mPixels) {
+    mAllocatedWidth = width;
+    mAllocatedHeight = height;
   } else {
-    width_ = 0;
-    height_ = 0;
+    mWidth = 0;
+    mHeight = 0;
   }
   return true;
 }

@@ -25,23 +25,23 @@ RASTER_SysBitmap::RASTER_SysBitmap(int width, int height) {
 }
 
 RASTER_SysBitmap::~RASTER_SysBitmap() {
-  ReleaseSystemBitmap(deviceContext_, systemBitmap_, previousObject_);
+  ReleaseSystemBitmap(mDeviceContext, mSystemBitmap, mPreviousObject);
 }
 
 bool RASTER_SysBitmap::SetSize(int width, int height) {
-  if (width == width_ && height == height_) return false;
-  width_ = width;
-  height_ = height;
-  if (width > 0 && height > 0 && width <= allocatedWidth_ && height <= allocatedHeight_ && pixels_)
+  if (width == mWidth && height == mHeight) return false;
+  mWidth = width;
+  mHeight = height;
+  if (width > 0 && height > 0 && width <= mAllocatedWidth && height <= mAllocatedHeight && mPixels)
     return true;
 
-  ReleaseSystemBitmap(deviceContext_, systemBitmap_, previousObject_);
-  pixels_ = nullptr;
-  allocatedWidth_ = 0;
-  allocatedHeight_ = 0;
+  ReleaseSystemBitmap(mDeviceContext, mSystemBitmap, mPreviousObject);
+  mPixels = nullptr;
+  mAllocatedWidth = 0;
+  mAllocatedHeight = 0;
   if (width <= 0 || height <= 0) {
-    width_ = 0;
-    height_ = 0;
+    mWidth = 0;
+    mHeight = 0;
     return false;
   }
 
@@ -56,17 +56,17 @@ bool RASTER_SysBitmap::SetSize(int width, int height) {
   void* bits = nullptr;
   HBITMAP bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
   if (bitmap && bits) {
-    deviceContext_ = dc;
-    systemBitmap_ = bitmap;
-    previousObject_ = SelectObject(dc, bitmap);
-    pixels_ = static_cast<uint32_t*>(bits);
-    allocatedWidth_ = width;
-    allocatedHeight_ = height;
+    mDeviceContext = dc;
+    mSystemBitmap = bitmap;
+    mPreviousObject = SelectObject(dc, bitmap);
+    mPixels = static_cast<uint32_t*>(bits);
+    mAllocatedWidth = width;
+    mAllocatedHeight = height;
   } else {
     if (bitmap) DeleteObject(bitmap);
     if (dc) DeleteDC(dc);
-    width_ = 0;
-    height_ = 0;
+    mWidth = 0;
+    mHeight = 0;
   }
   return true;
 }
