@@ -13,7 +13,7 @@
 
 namespace vsthost {
 
-AudioReader::AudioReader(const std::string& path) : path_(path) {
+AudioReader::AudioReader(const std::string& path) : mPath(path) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) {
     throw HostError("cannot read audio file '" + path + "': it is a directory");
@@ -24,21 +24,21 @@ AudioReader::AudioReader(const std::string& path) : path_(path) {
   std::fclose(probe);
 
   SF_INFO info{};
-  file_ = sf_open(path.c_str(), SFM_READ, &info);
-  if (file_ == nullptr) {
+  mFile = sf_open(path.c_str(), SFM_READ, &info);
+  if (mFile == nullptr) {
     throw HostError("cannot read audio file '" + path + "': " + sf_strerror(nullptr));
   }
-  sampleRate_ = info.samplerate;
-  channels_ = info.channels;
-  frames_ = info.frames;
+  mSampleRate = info.samplerate;
+  mChannels = info.channels;
+  mFrames = info.frames;
 }
 
 AudioReader::~AudioReader() {
-  if (file_ != nullptr) sf_close(file_);
+  if (mFile != nullptr) sf_close(mFile);
 }
 
 int64_t AudioReader::Read(float* interleaved, int64_t frames) {
-  return sf_readf_float(file_, interleaved, frames);
+  return sf_readf_float(mFile, interleaved, frames);
 }
 
 namespace {
@@ -144,7 +144,7 @@ OutputFormat ChooseOutputFormat(const std::string& path, const std::optional<std
 }
 
 AudioWriter::AudioWriter(const std::string& path, int sampleRate, int channels, const OutputFormat& format)
-    : path_(path) {
+    : mPath(path) {
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = channels;
@@ -154,26 +154,26 @@ AudioWriter::AudioWriter(const std::string& path, int sampleRate, int channels, 
                     " with " + std::to_string(channels) + " channels at " + std::to_string(sampleRate) +
                     " Hz");
   }
-  file_ = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file_ == nullptr) throw HostError("cannot write audio file '" + path + "': " + sf_strerror(nullptr));
+  mFile = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (mFile == nullptr) throw HostError("cannot write audio file '" + path + "': " + sf_strerror(nullptr));
   // Integer output saturates at full scale instead of wrapping round.
-  sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  sf_command(mFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
 AudioWriter::~AudioWriter() {
-  if (file_ != nullptr) sf_close(file_);
+  if (mFile != nullptr) sf_close(mFile);
 }
 
 void AudioWriter::Write(const float* interleaved, int64_t frames) {
-  if (sf_writef_float(file_, interleaved, frames) != frames) {
-    throw HostError("cannot write audio file '" + path_ + "': " + sf_strerror(file_));
+  if (sf_writef_float(mFile, interleaved, frames) != frames) {
+    throw HostError("cannot write audio file '" + mPath + "': " + sf_strerror(mFile));
   }
 }
 
 void AudioWriter::Close() {
-  SNDFILE* file = file_;
-  file_ = nullptr;
-  if (sf_close(file) != 0) throw HostError("cannot write audio file '" + path_ + "': closing failed");
+  SNDFILE* file = mFile;
+  mFile = nullptr;
+  if (sf_close(file) != 0) throw HostError("cannot write audio file '" + mPath + "': closing failed");
 }
 
 }  // namespace vsthost

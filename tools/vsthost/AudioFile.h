@@ -18,18 +18,18 @@ class AudioReader {
   AudioReader(const AudioReader&) = delete;
   AudioReader& operator=(const AudioReader&) = delete;
 
-  int SampleRate() const { return sampleRate_; }
-  int Channels() const { return channels_; }
-  int64_t Frames() const { return frames_; }
+  int SampleRate() const { return mSampleRate; }
+  int Channels() const { return mChannels; }
+  int64_t Frames() const { return mFrames; }
   /// Reads up to frames frames into interleaved; returns the number read (0 at the end).
   int64_t Read(float* interleaved, int64_t frames);
 
  private:
-  std::string path_;
-  sf_private_tag* file_ = nullptr;
-  int sampleRate_ = 0;
-  int channels_ = 0;
-  int64_t frames_ = 0;
+  std::string mPath;
+  sf_private_tag* mFile = nullptr;
+  int mSampleRate = 0;
+  int mChannels = 0;
+  int64_t mFrames = 0;
 };
 
 /// The file type and sample encoding of an output file.
@@ -66,8 +66,8 @@ class AudioWriter {
   void Close();
 
  private:
-  std::string path_;
-  sf_private_tag* file_ = nullptr;
+  std::string mPath;
+  sf_private_tag* mFile = nullptr;
 };
 
 }  // namespace vsthost

@@ -43,28 +43,28 @@ struct BenchSetup {
 
 class Bench {
  public:
-  Bench(const std::string& path, const BenchSetup& setup, const CommandLine* line) : setup_(setup) {
+  Bench(const std::string& path, const BenchSetup& setup, const CommandLine* line) : mSetup(setup) {
     HostSettings settings;
     settings.sampleRate = setup.sampleRate;
     settings.blockSize = setup.block;
     settings.doublePrecision = setup.useDouble;
-    plugin_ = PluginInstance::Load(path, settings);
-    if (setup.useDouble && !plugin_->CanDoubleReplacing()) {
+    mPlugin = PluginInstance::Load(path, settings);
+    if (setup.useDouble && !mPlugin->CanDoubleReplacing()) {
       throw HostError("plug-in '" + path + "' cannot process double precision (drop --double)");
     }
-    if (line != nullptr) ApplyPluginOptions(*plugin_, *line);
+    if (line != nullptr) ApplyPluginOptions(*mPlugin, *line);
     const size_t block = static_cast<size_t>(setup.block);
-    in_.assign(std::max(1, plugin_->NumInputs()), std::vector<double>(block));
-    out_.assign(std::max(1, plugin_->NumOutputs()), std::vector<double>(block));
-    inF_.assign(in_.size(), std::vector<float>(block));
-    outF_.assign(out_.size(), std::vector<float>(block));
-    for (size_t c = 0; c < in_.size(); ++c) {
-      inPtr_.push_back(in_[c].data());
-      inPtrF_.push_back(inF_[c].data());
+    mIn.assign(std::max(1, mPlugin->NumInputs()), std::vector<double>(block));
+    mOut.assign(std::max(1, mPlugin->NumOutputs()), std::vector<double>(block));
+    mInF.assign(mIn.size(), std::vector<float>(block));
+    mOutF.assign(mOut.size(), std::vector<float>(block));
+    for (size_t c = 0; c < mIn.size(); ++c) {
+      mInPtr.push_back(mIn[c].data());
+      mInPtrF.push_back(mInF[c].data());
     }
-    for (size_t c = 0; c < out_.size(); ++c) {
-      outPtr_.push_back(out_[c].data());
-      outPtrF_.push_back(outF_[c].data());
+    for (size_t c = 0; c < mOut.size(); ++c) {
+      mOutPtr.push_back(mOut[c].data());
+      mOutPtrF.push_back(mOutF[c].data());
     }
     Run(kWarmUpSeconds);
   }
@@ -72,25 +72,25 @@ class Bench {
   /// CPU seconds inside the processing calls for the given audio seconds of noise (the same noise each run).
   double Run(double seconds) {
     uint32_t state = 0x9E3779B9u;
-    int64_t left = static_cast<int64_t>(seconds * setup_.sampleRate);
+    int64_t left = static_cast<int64_t>(seconds * mSetup.sampleRate);
     double cpu = 0.0;
     while (left > 0) {
-      const int n = static_cast<int>(std::min<int64_t>(left, setup_.block));
-      for (size_t c = 0; c < in_.size(); ++c) {
+      const int n = static_cast<int>(std::min<int64_t>(left, mSetup.block));
+      for (size_t c = 0; c < mIn.size(); ++c) {
         for (int i = 0; i < n; ++i) {
           state ^= state << 13;  // xorshift32
           state ^= state >> 17;
           state ^= state << 5;
           const float noise = static_cast<float>(state) / 4294967296.0f - 0.5f;
-          inF_[c][i] = noise;
-          in_[c][i] = noise;
+          mInF[c][i] = noise;
+          mIn[c][i] = noise;
         }
       }
       const double start = ThreadCpuSeconds();
-      if (setup_.useDouble) {
-        plugin_->ProcessDouble(inPtr_.data(), outPtr_.data(), n);
+      if (mSetup.useDouble) {
+        mPlugin->ProcessDouble(mInPtr.data(), mOutPtr.data(), n);
       } else {
-        plugin_->Process(inPtrF_.data(), outPtrF_.data(), n);
+        mPlugin->Process(mInPtrF.data(), mOutPtrF.data(), n);
       }
       cpu += ThreadCpuSeconds() - start;
       left -= n;
@@ -99,17 +99,17 @@ class Bench {
   }
 
   std::string Name() {
-    const std::string name = plugin_->EffectName();
-    return name.empty() ? plugin_->Path() : name;
+    const std::string name = mPlugin->EffectName();
+    return name.empty() ? mPlugin->Path() : name;
   }
 
  private:
-  BenchSetup setup_;
-  std::unique_ptr<PluginInstance> plugin_;
-  std::vector<std::vector<double>> in_, out_;
-  std::vector<std::vector<float>> inF_, outF_;
-  std::vector<double*> inPtr_, outPtr_;
-  std::vector<float*> inPtrF_, outPtrF_;
+  BenchSetup mSetup;
+  std::unique_ptr<PluginInstance> mPlugin;
+  std::vector<std::vector<double>> mIn, mOut;
+  std::vector<std::vector<float>> mInF, mOutF;
+  std::vector<double*> mInPtr, mOutPtr;
+  std::vector<float*> mInPtrF, mOutPtrF;
 };
 
 void PrintRun(const char* tag, double cpu, const BenchSetup& setup) {

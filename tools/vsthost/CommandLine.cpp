@@ -13,13 +13,13 @@ const std::set<std::string> kPluginOptions = {"--state", "--program", "--set"};
 
 CommandLine::CommandLine(const std::vector<std::string>& args, const std::string& command,
                          const std::set<std::string>& flags, const std::set<std::string>& valued)
-    : command_(command) {
+    : mCommand(command) {
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-' ||
         (arg[1] != '-' && std::isdigit(static_cast<unsigned char>(arg[1])))) {
-      positional_.push_back(arg);
+      mPositional.push_back(arg);
       continue;
     }
     if (arg == "--") {
@@ -29,43 +29,43 @@ CommandLine::CommandLine(const std::vector<std::string>& args, const std::string
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     if (flags.count(name) != 0 && equals == std::string::npos) {
-      flags_.insert(name);
+      mFlags.insert(name);
     } else if (valued.count(name) != 0) {
       if (equals != std::string::npos) {
-        values_[name].push_back(arg.substr(equals + 1));
+        mValues[name].push_back(arg.substr(equals + 1));
       } else if (i + 1 < args.size()) {
-        values_[name].push_back(args[++i]);
+        mValues[name].push_back(args[++i]);
       } else {
-        throw UsageError("option " + name + " of 'vsthost " + command_ + "' needs a value");
+        throw UsageError("option " + name + " of 'vsthost " + mCommand + "' needs a value");
       }
     } else {
-      throw UsageError("unknown option '" + arg + "' for 'vsthost " + command_ + "' (see 'vsthost " +
-                       command_ + " --help')");
+      throw UsageError("unknown option '" + arg + "' for 'vsthost " + mCommand + "' (see 'vsthost " +
+                       mCommand + " --help')");
     }
   }
 }
 
 std::optional<std::string> CommandLine::Value(const std::string& option) const {
-  auto it = values_.find(option);
-  if (it == values_.end() || it->second.empty()) return std::nullopt;
+  auto it = mValues.find(option);
+  if (it == mValues.end() || it->second.empty()) return std::nullopt;
   return it->second.back();
 }
 
 std::vector<std::string> CommandLine::Values(const std::string& option) const {
-  auto it = values_.find(option);
-  return it == values_.end() ? std::vector<std::string>{} : it->second;
+  auto it = mValues.find(option);
+  return it == mValues.end() ? std::vector<std::string>{} : it->second;
 }
 
 void CommandLine::ExpectPositional(const std::vector<std::string>& names) const {
-  if (positional_.size() == names.size()) return;
+  if (mPositional.size() == names.size()) return;
   std::string expected;
   for (const std::string& name : names) expected += " " + name;
-  if (positional_.size() < names.size()) {
-    throw UsageError("'vsthost " + command_ + "' needs" + expected + " (missing " +
-                     names[positional_.size()] + "; see 'vsthost " + command_ + " --help')");
+  if (mPositional.size() < names.size()) {
+    throw UsageError("'vsthost " + mCommand + "' needs" + expected + " (missing " +
+                     names[mPositional.size()] + "; see 'vsthost " + mCommand + " --help')");
   }
-  throw UsageError("'vsthost " + command_ + "' takes only" + expected + "; unexpected argument '" +
-                   positional_[names.size()] + "'");
+  throw UsageError("'vsthost " + mCommand + "' takes only" + expected + "; unexpected argument '" +
+                   mPositional[names.size()] + "'");
 }
 
 int CommandLine::IntValue(const std::string& option, int fallback, int min, int max) const {

@@ -20,8 +20,8 @@ class CommandLine {
   CommandLine(const std::vector<std::string>& args, const std::string& command,
               const std::set<std::string>& flags, const std::set<std::string>& valued);
 
-  const std::vector<std::string>& Positional() const { return positional_; }
-  bool Has(const std::string& flag) const { return flags_.count(flag) != 0; }
+  const std::vector<std::string>& Positional() const { return mPositional; }
+  bool Has(const std::string& flag) const { return mFlags.count(flag) != 0; }
   /// The last value given for an option.
   std::optional<std::string> Value(const std::string& option) const;
   std::vector<std::string> Values(const std::string& option) const;
@@ -33,10 +33,10 @@ class CommandLine {
   double DoubleValue(const std::string& option, double fallback, double min, double max) const;
 
  private:
-  std::string command_;
-  std::vector<std::string> positional_;
-  std::set<std::string> flags_;
-  std::map<std::string, std::vector<std::string>> values_;
+  std::string mCommand;
+  std::vector<std::string> mPositional;
+  std::set<std::string> mFlags;
+  std::map<std::string, std::vector<std::string>> mValues;
 };
 
 /// Options every command that configures a plug-in accepts, applied in this order: --state FILE (raw

@@ -38,17 +38,17 @@ bool RegisterFrameClass() {
 
 class Win32EditorWindow final : public EditorWindow {
  public:
-  Win32EditorWindow(HWND frame, int width, int height) : frame_(frame), width_(width), height_(height) {
-    SetWindowLongPtrA(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&closed_));
+  Win32EditorWindow(HWND frame, int width, int height) : mFrame(frame), mWidth(width), mHeight(height) {
+    SetWindowLongPtrA(mFrame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&mClosed));
   }
-  ~Win32EditorWindow() override { DestroyWindow(frame_); }
+  ~Win32EditorWindow() override { DestroyWindow(mFrame); }
 
-  void* NativeHandle() const override { return frame_; }
+  void* NativeHandle() const override { return mFrame; }
 
   void PumpFor(int ms, const std::function<void()>& idle) override {
     const DWORD start = GetTickCount();
     DWORD lastIdle = start;
-    while (!closed_) {
+    while (!mClosed) {
       MSG msg;
       while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
@@ -70,15 +70,15 @@ class Win32EditorWindow final : public EditorWindow {
   void Resize(int width, int height) override {
     RECT outer = {0, 0, width, height};
     AdjustWindowRect(&outer, kFrameStyle, FALSE);
-    SetWindowPos(frame_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+    SetWindowPos(mFrame, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    width_ = width;
-    height_ = height;
+    mWidth = width;
+    mHeight = height;
   }
 
   void Click(int x, int y) override {
     // Down to the deepest visible child under the point, in that window's client coordinates.
-    HWND target = frame_;
+    HWND target = mFrame;
     POINT point = {x, y};
     for (;;) {
       HWND child = ChildWindowFromPointEx(target, point, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
@@ -94,13 +94,13 @@ class Win32EditorWindow final : public EditorWindow {
 
   void Screenshot(const std::string& path) override {
     // Paint whatever is pending first, in the frame and every child.
-    RedrawWindow(frame_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    HDC windowDc = GetDC(frame_);
+    RedrawWindow(mFrame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HDC windowDc = GetDC(mFrame);
     HDC memoryDc = windowDc ? CreateCompatibleDC(windowDc) : nullptr;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;  // top row first
+    info.bmiHeader.biWidth = mWidth;
+    info.bmiHeader.biHeight = -mHeight;  // top row first
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -110,14 +110,14 @@ class Win32EditorWindow final : public EditorWindow {
     bool copied = false;
     if (bitmap && bits) {
       HGDIOBJ previous = SelectObject(memoryDc, bitmap);
-      copied = BitBlt(memoryDc, 0, 0, width_, height_, windowDc, 0, 0, SRCCOPY) != FALSE;
+      copied = BitBlt(memoryDc, 0, 0, mWidth, mHeight, windowDc, 0, 0, SRCCOPY) != FALSE;
       GdiFlush();
       SelectObject(memoryDc, previous);
     }
     std::string error;
     if (copied) {
       try {
-        WriteScreenshotPng(path, static_cast<const uint32_t*>(bits), width_, height_, width_);
+        WriteScreenshotPng(path, static_cast<const uint32_t*>(bits), mWidth, mHeight, mWidth);
       } catch (const HostError& e) {
         error = e.what();
       }
@@ -126,14 +126,14 @@ class Win32EditorWindow final : public EditorWindow {
     }
     if (bitmap) DeleteObject(bitmap);
     if (memoryDc) DeleteDC(memoryDc);
-    if (windowDc) ReleaseDC(frame_, windowDc);
+    if (windowDc) ReleaseDC(mFrame, windowDc);
     if (!error.empty()) throw HostError(error);
   }
 
  private:
-  HWND frame_;
-  int width_, height_;
-  bool closed_ = false;  // the user closed the frame: pumping ends
+  HWND mFrame;
+  int mWidth, mHeight;
+  bool mClosed = false;  // the user closed the frame: pumping ends
 };
 
 }  // namespace

@@ -49,8 +49,8 @@ std::string FourCharacters(int32_t id) {
 
 PluginInstance::PluginInstance(std::unique_ptr<PluginLibrary> library, const std::string& path,
                                const HostSettings& settings)
-    : library_(std::move(library)), path_(path), settings_(settings) {
-  events_.reserve(256);
+    : mLibrary(std::move(library)), mPath(path), mSettings(settings) {
+  mEvents.reserve(256);
 }
 
 std::unique_ptr<PluginInstance> PluginInstance::Load(const std::string& path, const HostSettings& settings) {
@@ -78,7 +78,7 @@ std::unique_ptr<PluginInstance> PluginInstance::Load(const std::string& path, co
     throw HostError("the entry point of '" + path + "' returned a descriptor with bad magic " +
                     Hex32(static_cast<uint32_t>(effect->magic)) + " (expected 'VstP')");
   }
-  instance->effect_ = effect;
+  instance->mEffect = effect;
   effect->resvd1 = reinterpret_cast<VstIntPtr>(instance.get());  // reserved for the host
 
   instance->Dispatch(effOpen);
@@ -86,19 +86,19 @@ std::unique_ptr<PluginInstance> PluginInstance::Load(const std::string& path, co
   instance->Dispatch(effSetBlockSize, 0, settings.blockSize);
   if (settings.doublePrecision) instance->Dispatch(effSetProcessPrecision, 0, kProcessPrecision64);
   instance->Dispatch(effMainsChanged, 0, 1);
-  instance->started_ = true;
+  instance->mStarted = true;
   return instance;
 }
 
 PluginInstance::~PluginInstance() {
-  if (effect_ == nullptr) return;
-  if (started_) Dispatch(effMainsChanged, 0, 0);
+  if (mEffect == nullptr) return;
+  if (mStarted) Dispatch(effMainsChanged, 0, 0);
   Dispatch(effClose);
-  effect_ = nullptr;
+  mEffect = nullptr;
 }
 
 VstIntPtr PluginInstance::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
-  return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
+  return mEffect->dispatcher(mEffect, opcode, index, value, ptr, opt);
 }
 
 std::string PluginInstance::DispatchText(VstInt32 opcode, VstInt32 index) {
@@ -137,10 +137,10 @@ std::string PluginInstance::ParamDisplay(int index) {
   return DispatchText(effGetParamDisplay, index);
 }
 float PluginInstance::GetParam(int index) {
-  return effect_->getParameter(effect_, index);
+  return mEffect->getParameter(mEffect, index);
 }
 void PluginInstance::SetParam(int index, float value) {
-  effect_->setParameter(effect_, index, value);
+  mEffect->setParameter(mEffect, index, value);
 }
 
 int PluginInstance::Program() {
@@ -195,56 +195,56 @@ bool PluginInstance::SetChunk(bool bank, const std::vector<uint8_t>& chunk) {
 }
 
 void PluginInstance::Process(float* const* inputs, float* const* outputs, int frames) {
-  floatIn_.assign(std::max(1, NumInputs()), nullptr);
-  floatOut_.assign(std::max(1, NumOutputs()), nullptr);
+  mFloatIn.assign(std::max(1, NumInputs()), nullptr);
+  mFloatOut.assign(std::max(1, NumOutputs()), nullptr);
   for (int done = 0; done < frames;) {
-    const int n = std::min(settings_.blockSize, frames - done);
-    for (int c = 0; c < NumInputs(); ++c) floatIn_[c] = inputs[c] + done;
-    for (int c = 0; c < NumOutputs(); ++c) floatOut_[c] = outputs[c] + done;
-    if (CanReplacing() && effect_->processReplacing != nullptr) {
-      effect_->processReplacing(effect_, floatIn_.data(), floatOut_.data(), n);
-    } else if (effect_->process != nullptr) {
+    const int n = std::min(mSettings.blockSize, frames - done);
+    for (int c = 0; c < NumInputs(); ++c) mFloatIn[c] = inputs[c] + done;
+    for (int c = 0; c < NumOutputs(); ++c) mFloatOut[c] = outputs[c] + done;
+    if (CanReplacing() && mEffect->processReplacing != nullptr) {
+      mEffect->processReplacing(mEffect, mFloatIn.data(), mFloatOut.data(), n);
+    } else if (mEffect->process != nullptr) {
       // Pre-2.4 plug-ins only accumulate into the outputs.
-      for (int c = 0; c < NumOutputs(); ++c) std::fill(floatOut_[c], floatOut_[c] + n, 0.0f);
-      effect_->process(effect_, floatIn_.data(), floatOut_.data(), n);
+      for (int c = 0; c < NumOutputs(); ++c) std::fill(mFloatOut[c], mFloatOut[c] + n, 0.0f);
+      mEffect->process(mEffect, mFloatIn.data(), mFloatOut.data(), n);
     }
-    samplePosition_ += n;
-    transportChanged_ = false;
+    mSamplePosition += n;
+    mTransportChanged = false;
     done += n;
   }
 }
 
 void PluginInstance::ProcessDouble(double* const* inputs, double* const* outputs, int frames) {
-  if (!CanDoubleReplacing() || effect_->processDoubleReplacing == nullptr) {
-    throw HostError("plug-in '" + path_ + "' cannot process double precision");
+  if (!CanDoubleReplacing() || mEffect->processDoubleReplacing == nullptr) {
+    throw HostError("plug-in '" + mPath + "' cannot process double precision");
   }
-  doubleIn_.assign(std::max(1, NumInputs()), nullptr);
-  doubleOut_.assign(std::max(1, NumOutputs()), nullptr);
+  mDoubleIn.assign(std::max(1, NumInputs()), nullptr);
+  mDoubleOut.assign(std::max(1, NumOutputs()), nullptr);
   for (int done = 0; done < frames;) {
-    const int n = std::min(settings_.blockSize, frames - done);
-    for (int c = 0; c < NumInputs(); ++c) doubleIn_[c] = inputs[c] + done;
-    for (int c = 0; c < NumOutputs(); ++c) doubleOut_[c] = outputs[c] + done;
-    effect_->processDoubleReplacing(effect_, doubleIn_.data(), doubleOut_.data(), n);
-    samplePosition_ += n;
-    transportChanged_ = false;
+    const int n = std::min(mSettings.blockSize, frames - done);
+    for (int c = 0; c < NumInputs(); ++c) mDoubleIn[c] = inputs[c] + done;
+    for (int c = 0; c < NumOutputs(); ++c) mDoubleOut[c] = outputs[c] + done;
+    mEffect->processDoubleReplacing(mEffect, mDoubleIn.data(), mDoubleOut.data(), n);
+    mSamplePosition += n;
+    mTransportChanged = false;
     done += n;
   }
 }
 
 void PluginInstance::UpdateTimeInfo() {
-  const double seconds = samplePosition_ / settings_.sampleRate;
-  timeInfo_ = VstTimeInfo{};
-  timeInfo_.samplePos = samplePosition_;
-  timeInfo_.sampleRate = settings_.sampleRate;
-  timeInfo_.nanoSeconds = seconds * 1e9;
-  timeInfo_.tempo = kHostTempo;
-  timeInfo_.ppqPos = seconds * kHostTempo / 60.0;
-  timeInfo_.timeSigNumerator = 4;
-  timeInfo_.timeSigDenominator = 4;
-  timeInfo_.barStartPos = std::floor(timeInfo_.ppqPos / 4.0) * 4.0;
-  timeInfo_.flags = kVstTransportPlaying | kVstNanosValid | kVstPpqPosValid | kVstTempoValid | kVstBarsValid |
+  const double seconds = mSamplePosition / mSettings.sampleRate;
+  mTimeInfo = VstTimeInfo{};
+  mTimeInfo.samplePos = mSamplePosition;
+  mTimeInfo.sampleRate = mSettings.sampleRate;
+  mTimeInfo.nanoSeconds = seconds * 1e9;
+  mTimeInfo.tempo = kHostTempo;
+  mTimeInfo.ppqPos = seconds * kHostTempo / 60.0;
+  mTimeInfo.timeSigNumerator = 4;
+  mTimeInfo.timeSigDenominator = 4;
+  mTimeInfo.barStartPos = std::floor(mTimeInfo.ppqPos / 4.0) * 4.0;
+  mTimeInfo.flags = kVstTransportPlaying | kVstNanosValid | kVstPpqPosValid | kVstTempoValid | kVstBarsValid |
                     kVstTimeSigValid;
-  if (transportChanged_) timeInfo_.flags |= kVstTransportChanged;
+  if (mTransportChanged) mTimeInfo.flags |= kVstTransportChanged;
 }
 
 VstIntPtr VSTCALLBACK PluginInstance::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,
@@ -276,23 +276,23 @@ VstIntPtr PluginInstance::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr valu
   switch (opcode) {
     case audioMasterSizeWindow:
       if (index < 1 || index > 0xFFFF || value < 1 || value > 0xFFFF) return 0;
-      sizeRequest_.store(uint32_t(index) << 16 | uint32_t(value));
+      mSizeRequest.store(uint32_t(index) << 16 | uint32_t(value));
       return 1;
     case audioMasterAutomate:
-      events_.push_back({HostEvent::Automate, index, opt});
+      mEvents.push_back({HostEvent::Automate, index, opt});
       return 0;
     case audioMasterBeginEdit:
-      events_.push_back({HostEvent::BeginEdit, index, 0.0f});
+      mEvents.push_back({HostEvent::BeginEdit, index, 0.0f});
       return 1;
     case audioMasterEndEdit:
-      events_.push_back({HostEvent::EndEdit, index, 0.0f});
+      mEvents.push_back({HostEvent::EndEdit, index, 0.0f});
       return 1;
     case audioMasterWantMidi:
-      wantsMidi_ = true;
+      mWantsMidi = true;
       return 1;
     case audioMasterGetTime:
       UpdateTimeInfo();
-      return reinterpret_cast<VstIntPtr>(&timeInfo_);
+      return reinterpret_cast<VstIntPtr>(&mTimeInfo);
     default:
       return 0;
   }

@@ -51,9 +51,9 @@ class PluginInstance {
   PluginInstance(const PluginInstance&) = delete;
   PluginInstance& operator=(const PluginInstance&) = delete;
 
-  AEffect* Effect() const { return effect_; }
-  const std::string& Path() const { return path_; }
-  const HostSettings& Settings() const { return settings_; }
+  AEffect* Effect() const { return mEffect; }
+  const std::string& Path() const { return mPath; }
+  const HostSettings& Settings() const { return mSettings; }
 
   VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                      float opt = 0.0f);
@@ -65,17 +65,17 @@ class PluginInstance {
   int VendorVersion();
   int VstVersion();
   int Category();
-  int UniqueId() const { return effect_->uniqueID; }
-  int Version() const { return effect_->version; }
-  int Flags() const { return effect_->flags; }
-  int NumInputs() const { return effect_->numInputs; }
-  int NumOutputs() const { return effect_->numOutputs; }
-  int NumParams() const { return effect_->numParams; }
-  int NumPrograms() const { return effect_->numPrograms; }
-  int Latency() const { return effect_->initialDelay; }
-  bool HasChunks() const { return (effect_->flags & effFlagsProgramChunks) != 0; }
-  bool CanDoubleReplacing() const { return (effect_->flags & effFlagsCanDoubleReplacing) != 0; }
-  bool CanReplacing() const { return (effect_->flags & effFlagsCanReplacing) != 0; }
+  int UniqueId() const { return mEffect->uniqueID; }
+  int Version() const { return mEffect->version; }
+  int Flags() const { return mEffect->flags; }
+  int NumInputs() const { return mEffect->numInputs; }
+  int NumOutputs() const { return mEffect->numOutputs; }
+  int NumParams() const { return mEffect->numParams; }
+  int NumPrograms() const { return mEffect->numPrograms; }
+  int Latency() const { return mEffect->initialDelay; }
+  bool HasChunks() const { return (mEffect->flags & effFlagsProgramChunks) != 0; }
+  bool CanDoubleReplacing() const { return (mEffect->flags & effFlagsCanDoubleReplacing) != 0; }
+  bool CanReplacing() const { return (mEffect->flags & effFlagsCanReplacing) != 0; }
 
   // Parameters (normalised 0..1).
   std::string ParamName(int index);
@@ -106,20 +106,20 @@ class PluginInstance {
   void ProcessDouble(double* const* inputs, double* const* outputs, int frames);
 
   /// Transport position in samples of the next block.
-  double SamplePosition() const { return samplePosition_; }
+  double SamplePosition() const { return mSamplePosition; }
   /// What the plug-in reported through the callback (automation, edit brackets), in order.
-  const std::vector<HostEvent>& Events() const { return events_; }
+  const std::vector<HostEvent>& Events() const { return mEvents; }
   /// The editor size the plug-in last asked for (audioMasterSizeWindow, from any thread) and not yet taken;
   /// false when there is none.
   bool TakeSizeRequest(int& width, int& height) {
-    const uint32_t packed = sizeRequest_.exchange(0);
+    const uint32_t packed = mSizeRequest.exchange(0);
     if (packed == 0) return false;
     width = int(packed >> 16);
     height = int(packed & 0xFFFFu);
     return true;
   }
   /// True once the plug-in asked for MIDI (audioMasterWantMidi).
-  bool WantsMidi() const { return wantsMidi_; }
+  bool WantsMidi() const { return mWantsMidi; }
 
  private:
   PluginInstance(std::unique_ptr<PluginLibrary> library, const std::string& path,
@@ -131,19 +131,19 @@ class PluginInstance {
   std::string DispatchText(VstInt32 opcode, VstInt32 index);
   void UpdateTimeInfo();
 
-  std::unique_ptr<PluginLibrary> library_;  // first member: unloaded last
-  std::string path_;
-  HostSettings settings_;
-  AEffect* effect_ = nullptr;
-  bool started_ = false;
-  double samplePosition_ = 0.0;
-  bool transportChanged_ = true;
-  VstTimeInfo timeInfo_{};
-  std::vector<HostEvent> events_;
-  std::atomic<uint32_t> sizeRequest_{0};  // width << 16 | height
-  bool wantsMidi_ = false;
-  std::vector<float*> floatIn_, floatOut_;
-  std::vector<double*> doubleIn_, doubleOut_;
+  std::unique_ptr<PluginLibrary> mLibrary;  // first member: unloaded last
+  std::string mPath;
+  HostSettings mSettings;
+  AEffect* mEffect = nullptr;
+  bool mStarted = false;
+  double mSamplePosition = 0.0;
+  bool mTransportChanged = true;
+  VstTimeInfo mTimeInfo{};
+  std::vector<HostEvent> mEvents;
+  std::atomic<uint32_t> mSizeRequest{0};  // width << 16 | height
+  bool mWantsMidi = false;
+  std::vector<float*> mFloatIn, mFloatOut;
+  std::vector<double*> mDoubleIn, mDoubleOut;
 };
 
 /// The four characters of a VST 2 unique identifier ('abcd'), with unprintable bytes as '?'.

@@ -11,12 +11,12 @@ namespace {
 
 class PosixLibrary final : public PluginLibrary {
  public:
-  explicit PosixLibrary(void* handle) : handle_(handle) {}
-  ~PosixLibrary() override { dlclose(handle_); }
-  void* Symbol(const char* name) const override { return dlsym(handle_, name); }
+  explicit PosixLibrary(void* handle) : mHandle(handle) {}
+  ~PosixLibrary() override { dlclose(mHandle); }
+  void* Symbol(const char* name) const override { return dlsym(mHandle, name); }
 
  private:
-  void* handle_;
+  void* mHandle;
 };
 
 }  // namespace

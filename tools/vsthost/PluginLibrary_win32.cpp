@@ -10,14 +10,14 @@ namespace {
 
 class WindowsLibrary final : public PluginLibrary {
  public:
-  explicit WindowsLibrary(HMODULE module) : module_(module) {}
-  ~WindowsLibrary() override { FreeLibrary(module_); }
+  explicit WindowsLibrary(HMODULE module) : mModule(module) {}
+  ~WindowsLibrary() override { FreeLibrary(mModule); }
   void* Symbol(const char* name) const override {
-    return reinterpret_cast<void*>(GetProcAddress(module_, name));
+    return reinterpret_cast<void*>(GetProcAddress(mModule, name));
   }
 
  private:
-  HMODULE module_;
+  HMODULE mModule;
 };
 
 std::string SystemMessage(DWORD code) {

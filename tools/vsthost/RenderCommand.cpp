@@ -43,14 +43,14 @@ constexpr double kProgressAboveSeconds = 20.0;
 
 class Progress {
  public:
-  Progress(int64_t total, bool enabled) : total_(total), enabled_(enabled), terminal_(IsTerminal(2)) {}
+  Progress(int64_t total, bool enabled) : mTotal(total), mEnabled(enabled), mTerminal(IsTerminal(2)) {}
   void Update(int64_t done) {
-    if (!enabled_ || total_ <= 0) return;
-    const int percent = static_cast<int>(done * 100 / total_);
-    const int step = terminal_ ? 1 : 10;
-    if (percent / step == shown_ / step) return;
-    shown_ = percent;
-    if (terminal_) {
+    if (!mEnabled || mTotal <= 0) return;
+    const int percent = static_cast<int>(done * 100 / mTotal);
+    const int step = mTerminal ? 1 : 10;
+    if (percent / step == mShown / step) return;
+    mShown = percent;
+    if (mTerminal) {
       std::fprintf(stderr, "\rrendering %3d%%", percent);
       if (percent == 100) std::fputc('\n', stderr);
     } else {
@@ -60,10 +60,10 @@ class Progress {
   }
 
  private:
-  int64_t total_;
-  bool enabled_;
-  bool terminal_;
-  int shown_ = 0;
+  int64_t mTotal;
+  bool mEnabled;
+  bool mTerminal;
+  int mShown = 0;
 };
 
 void CheckChannels(const PluginInstance& plugin, int fileChannels, const std::string& inPath) {

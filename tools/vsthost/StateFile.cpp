@@ -29,7 +29,7 @@ constexpr size_t kBankReservedBytes = 124;  // after currentProgram in a version
 class FxWriter {
  public:
   void U32(uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) bytes_.push_back(static_cast<uint8_t>(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8) mBytes.push_back(static_cast<uint8_t>(v >> shift));
   }
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
   void F32(float v) {
@@ -39,28 +39,28 @@ class FxWriter {
   }
   void Text(const std::string& text, size_t bytes) {
     const size_t n = std::min(text.size(), bytes - 1);  // always terminated
-    bytes_.insert(bytes_.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
-    bytes_.insert(bytes_.end(), bytes - n, 0);
+    mBytes.insert(mBytes.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
+    mBytes.insert(mBytes.end(), bytes - n, 0);
   }
-  void Bytes(const std::vector<uint8_t>& data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
-  size_t Size() const { return bytes_.size(); }
+  void Bytes(const std::vector<uint8_t>& data) { mBytes.insert(mBytes.end(), data.begin(), data.end()); }
+  size_t Size() const { return mBytes.size(); }
   void PatchU32(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i) mBytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
   }
-  std::vector<uint8_t> Take() { return std::move(bytes_); }
+  std::vector<uint8_t> Take() { return std::move(mBytes); }
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t> mBytes;
 };
 
 // Big-endian reader; every read past the end is a truncated file.
 class FxReader {
  public:
-  FxReader(const std::vector<uint8_t>& bytes, const std::string& source) : bytes_(bytes), source_(source) {}
+  FxReader(const std::vector<uint8_t>& bytes, const std::string& source) : mBytes(bytes), mSource(source) {}
   uint32_t U32() {
     Need(4);
     uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = (v << 8) | bytes_[pos_++];
+    for (int i = 0; i < 4; ++i) v = (v << 8) | mBytes[mPos++];
     return v;
   }
   int32_t I32() { return static_cast<int32_t>(U32()); }
@@ -72,31 +72,31 @@ class FxReader {
   }
   std::string Text(size_t bytes) {
     Need(bytes);
-    const char* begin = reinterpret_cast<const char*>(bytes_.data() + pos_);
-    pos_ += bytes;
+    const char* begin = reinterpret_cast<const char*>(mBytes.data() + mPos);
+    mPos += bytes;
     return std::string(begin, strnlen(begin, bytes));
   }
   std::vector<uint8_t> Bytes(int32_t count) {
     if (count < 0) Fail("has a negative chunk size");
     Need(static_cast<size_t>(count));
-    std::vector<uint8_t> data(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                              bytes_.begin() + static_cast<std::ptrdiff_t>(pos_) + count);
-    pos_ += static_cast<size_t>(count);
+    std::vector<uint8_t> data(mBytes.begin() + static_cast<std::ptrdiff_t>(mPos),
+                              mBytes.begin() + static_cast<std::ptrdiff_t>(mPos) + count);
+    mPos += static_cast<size_t>(count);
     return data;
   }
   void Skip(size_t bytes) {
     Need(bytes);
-    pos_ += bytes;
+    mPos += bytes;
   }
-  [[noreturn]] void Fail(const std::string& what) const { throw HostError("'" + source_ + "' " + what); }
+  [[noreturn]] void Fail(const std::string& what) const { throw HostError("'" + mSource + "' " + what); }
 
  private:
   void Need(size_t bytes) const {
-    if (bytes > bytes_.size() - pos_) Fail("is truncated (" + std::to_string(bytes_.size()) + " bytes)");
+    if (bytes > mBytes.size() - mPos) Fail("is truncated (" + std::to_string(mBytes.size()) + " bytes)");
   }
-  const std::vector<uint8_t>& bytes_;
-  const std::string& source_;
-  size_t pos_ = 0;
+  const std::vector<uint8_t>& mBytes;
+  const std::string& mSource;
+  size_t mPos = 0;
 };
 
 void WriteFxHeader(FxWriter& out, uint32_t fxMagic, int32_t formatVersion, PluginInstance& plugin) {
