@@ -36,12 +36,12 @@ bool RegisterFrameClass() {
   return registered;
 }
 
-class Win32EditorWindow final : public EditorWindow {
+class Win32HostEditorWindow final : public EditorWindow {
  public:
-  Win32EditorWindow(HWND frame, int width, int height) : mFrame(frame), mWidth(width), mHeight(height) {
+  Win32HostEditorWindow(HWND frame, int width, int height) : mFrame(frame), mWidth(width), mHeight(height) {
     SetWindowLongPtrA(mFrame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&mClosed));
   }
-  ~Win32EditorWindow() override { DestroyWindow(mFrame); }
+  ~Win32HostEditorWindow() override { DestroyWindow(mFrame); }
 
   void* NativeHandle() const override { return mFrame; }
 
@@ -149,7 +149,7 @@ std::unique_ptr<EditorWindow> EditorWindow::Create(int width, int height, const 
   if (!frame) throw HostError("cannot open a window (is a display available?)");
   ShowWindow(frame, SW_SHOWNORMAL);
   UpdateWindow(frame);
-  return std::unique_ptr<EditorWindow>(new Win32EditorWindow(frame, width, height));
+  return std::unique_ptr<EditorWindow>(new Win32HostEditorWindow(frame, width, height));
 }
 
 }  // namespace vsthost

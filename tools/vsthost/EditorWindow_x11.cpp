@@ -42,9 +42,9 @@ uint32_t Channel(unsigned long pixel, unsigned long mask) {
   return uint32_t((((pixel & mask) >> shift) * 255 + max / 2) / max);
 }
 
-class X11EditorWindow : public EditorWindow {
+class X11HostEditorWindow : public EditorWindow {
  public:
-  X11EditorWindow(int width, int height, const std::string& title) : mWidth(width), mHeight(height) {
+  X11HostEditorWindow(int width, int height, const std::string& title) : mWidth(width), mHeight(height) {
     mDisplay = XOpenDisplay(nullptr);
     if (!mDisplay) throw HostError("cannot open the X display (is DISPLAY set?)");
     XSetErrorHandler(CountXError);
@@ -78,7 +78,7 @@ class X11EditorWindow : public EditorWindow {
     }
   }
 
-  ~X11EditorWindow() override {
+  ~X11HostEditorWindow() override {
     XDestroyWindow(mDisplay, mWindow);
     XCloseDisplay(mDisplay);
   }
@@ -203,7 +203,7 @@ class X11EditorWindow : public EditorWindow {
 
 std::unique_ptr<EditorWindow> EditorWindow::Create(int width, int height, const std::string& title) {
   if (width <= 0 || height <= 0) throw HostError("the editor reports no size");
-  return std::unique_ptr<EditorWindow>(new X11EditorWindow(width, height, title));
+  return std::unique_ptr<EditorWindow>(new X11HostEditorWindow(width, height, title));
 }
 
 }  // namespace vsthost
