@@ -80,45 +80,45 @@ struct StateStore {
 /// .ttl gives (the parameters' defaults as floats), as a host starts them.
 class Lv2Instance {
  public:
-  explicit Lv2Instance(bool withMap = true) : module_(QM_LV2_DSP) {
-    auto entry = module_.Find<const LV2_Descriptor* (*)(uint32_t)>("lv2_descriptor");
-    if (!entry || !(descriptor_ = entry(0))) return;
-    LV2_Feature mapFeature{LV2_URID__map, map_.Feature()};
+  explicit Lv2Instance(bool withMap = true) : mModule(QM_LV2_DSP) {
+    auto entry = mModule.Find<const LV2_Descriptor* (*)(uint32_t)>("lv2_descriptor");
+    if (!entry || !(mDescriptor = entry(0))) return;
+    LV2_Feature mapFeature{LV2_URID__map, mMap.Feature()};
     const LV2_Feature* features[] = {&mapFeature, nullptr};
     const LV2_Feature* noFeatures[] = {nullptr};
-    handle_ = descriptor_->instantiate(descriptor_, kRate, QM_LV2_BUNDLE, withMap ? features : noFeatures);
-    if (!handle_) return;
+    mHandle = mDescriptor->instantiate(mDescriptor, kRate, QM_LV2_BUNDLE, withMap ? features : noFeatures);
+    if (!mHandle) return;
     Reference defaults;
     for (int i = 0; i < kNumParams; ++i) {
-      controls_[i] = static_cast<float>(defaults.plugin->GetParam(i)->Value());
-      descriptor_->connect_port(handle_, i, &controls_[i]);
+      mControls[i] = static_cast<float>(defaults.plugin->GetParam(i)->Value());
+      mDescriptor->connect_port(mHandle, i, &mControls[i]);
     }
-    descriptor_->connect_port(handle_, kLayout.Latency(), &latency_);
-    for (int m = 0; m < kMeters; ++m) descriptor_->connect_port(handle_, kLayout.Meter(m), &meters_[m]);
-    descriptor_->activate(handle_);
-    state_ = static_cast<const LV2_State_Interface*>(descriptor_->extension_data(LV2_STATE__interface));
+    mDescriptor->connect_port(mHandle, kLayout.Latency(), &mLatency);
+    for (int m = 0; m < kMeters; ++m) mDescriptor->connect_port(mHandle, kLayout.Meter(m), &mMeters[m]);
+    mDescriptor->activate(mHandle);
+    mState = static_cast<const LV2_State_Interface*>(mDescriptor->extension_data(LV2_STATE__interface));
   }
   ~Lv2Instance() {
-    if (!handle_) return;
-    descriptor_->deactivate(handle_);
-    descriptor_->cleanup(handle_);
+    if (!mHandle) return;
+    mDescriptor->deactivate(mHandle);
+    mDescriptor->cleanup(mHandle);
   }
-  bool Ok() const { return handle_ && state_; }
-  float& Control(int idx) { return controls_[idx]; }
+  bool Ok() const { return mHandle && mState; }
+  float& Control(int idx) { return mControls[idx]; }
   /// Sets every control port to a plug-in's values, as a host does when it restores a state or preset.
   void ShowOnPorts(const IPluginBase& plugin) {
-    for (int i = 0; i < kNumParams; ++i) controls_[i] = static_cast<float>(plugin.GetParam(i)->Value());
+    for (int i = 0; i < kNumParams; ++i) mControls[i] = static_cast<float>(plugin.GetParam(i)->Value());
   }
-  float Latency() const { return latency_; }
-  float Meter(int m) const { return meters_[m]; }
+  float Latency() const { return mLatency; }
+  float Meter(int m) const { return mMeters[m]; }
 
   /// Runs inputs (two channels of equal length) through the plug-in in one call; out may alias in.
   void Run(const float* inL, const float* inR, float* outL, float* outR, uint32_t n) {
-    descriptor_->connect_port(handle_, kLayout.AudioIn(0), const_cast<float*>(inL));
-    descriptor_->connect_port(handle_, kLayout.AudioIn(1), const_cast<float*>(inR));
-    descriptor_->connect_port(handle_, kLayout.AudioOut(0), outL);
-    descriptor_->connect_port(handle_, kLayout.AudioOut(1), outR);
-    descriptor_->run(handle_, n);
+    mDescriptor->connect_port(mHandle, kLayout.AudioIn(0), const_cast<float*>(inL));
+    mDescriptor->connect_port(mHandle, kLayout.AudioIn(1), const_cast<float*>(inR));
+    mDescriptor->connect_port(mHandle, kLayout.AudioOut(0), outL);
+    mDescriptor->connect_port(mHandle, kLayout.AudioOut(1), outR);
+    mDescriptor->run(mHandle, n);
   }
   void RunSilence(uint32_t n = 64) {
     std::vector<float> in(n, 0.0f), outL(n), outR(n);
@@ -127,30 +127,30 @@ class Lv2Instance {
   /// The saved state's one property (the chunk), or nothing when saving failed.
   Bytes Save() {
     StateStore store;
-    if (state_->save(handle_, StateStore::Store, &store, 0, nullptr) != LV2_STATE_SUCCESS) return {};
+    if (mState->save(mHandle, StateStore::Store, &store, 0, nullptr) != LV2_STATE_SUCCESS) return {};
     EXPECT_EQ(store.entries.size(), 1u);
     if (store.entries.empty()) return {};
-    EXPECT_EQ(store.entries[0].type, UridMap::Map(&map_, LV2_ATOM__Chunk));
+    EXPECT_EQ(store.entries[0].type, UridMap::Map(&mMap, LV2_ATOM__Chunk));
     return store.entries[0].value;
   }
   LV2_State_Status Restore(const Bytes& chunk, const char* type = LV2_ATOM__Chunk, bool present = true) {
     StateStore store;
     if (present) {
       store.entries.push_back(
-          {UridMap::Map(&map_, "urn:orvantil:quillmarrow2#chunk"), chunk, UridMap::Map(&map_, type)});
+          {UridMap::Map(&mMap, "urn:orvantil:quillmarrow2#chunk"), chunk, UridMap::Map(&mMap, type)});
     }
-    return state_->restore(handle_, StateStore::Retrieve, &store, 0, nullptr);
+    return mState->restore(mHandle, StateStore::Retrieve, &store, 0, nullptr);
   }
 
  private:
-  Lv2Module module_;
-  UridMap map_;
-  const LV2_Descriptor* descriptor_ = nullptr;
-  LV2_Handle handle_ = nullptr;
-  const LV2_State_Interface* state_ = nullptr;
-  float controls_[kNumParams] = {};
-  float latency_ = -1.0f;
-  float meters_[kMeters] = {-1.0f, -1.0f};
+  Lv2Module mModule;
+  UridMap mMap;
+  const LV2_Descriptor* mDescriptor = nullptr;
+  LV2_Handle mHandle = nullptr;
+  const LV2_State_Interface* mState = nullptr;
+  float mControls[kNumParams] = {};
+  float mLatency = -1.0f;
+  float mMeters[kMeters] = {-1.0f, -1.0f};
 };
 
 std::vector<float> Burst(uint32_t n, uint32_t loud, float level, unsigned seed) {

@@ -55,58 +55,58 @@ struct HostLog {
 /// The host's plug-in window and the UI embedded in it.
 class Lv2UiHost {
  public:
-  Lv2UiHost() : module_(QM_LV2_UI) {
-    display_ = XOpenDisplay(nullptr);
-    if (!display_) return;
-    parent_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 400, 300, 0, 0, 0);
-    XSelectInput(display_, parent_, StructureNotifyMask);
-    XMapWindow(display_, parent_);
+  Lv2UiHost() : mModule(QM_LV2_UI) {
+    mDisplay = XOpenDisplay(nullptr);
+    if (!mDisplay) return;
+    mParent = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 400, 300, 0, 0, 0);
+    XSelectInput(mDisplay, mParent, StructureNotifyMask);
+    XMapWindow(mDisplay, mParent);
     XEvent event;
-    do XWindowEvent(display_, parent_, StructureNotifyMask, &event);
+    do XWindowEvent(mDisplay, mParent, StructureNotifyMask, &event);
     while (event.type != MapNotify);
 
-    auto entry = module_.Find<const LV2UI_Descriptor* (*)(uint32_t)>("lv2ui_descriptor");
-    if (!entry || !(descriptor_ = entry(0))) return;
-    LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(uintptr_t(parent_))};
+    auto entry = mModule.Find<const LV2UI_Descriptor* (*)(uint32_t)>("lv2ui_descriptor");
+    if (!entry || !(mDescriptor = entry(0))) return;
+    LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(uintptr_t(mParent))};
     LV2UI_Resize resize{this, [](LV2UI_Feature_Handle handle, int width, int height) {
-                          static_cast<Lv2UiHost*>(handle)->size_ = {width, height};
+                          static_cast<Lv2UiHost*>(handle)->size = {width, height};
                           return 0;
                         }};
     LV2_Feature resizeFeature{LV2_UI__resize, &resize};
-    LV2_Feature touchFeature{LV2_UI__touch, &touch_};
+    LV2_Feature touchFeature{LV2_UI__touch, &mTouch};
     const LV2_Feature* features[] = {&parentFeature, &resizeFeature, &touchFeature, nullptr};
-    handle_ = descriptor_->instantiate(descriptor_, "urn:orvantil:quillmarrow2", QM_LV2_BUNDLE,
-                                       HostLog::Write, &log, &widget_, features);
-    if (!handle_) return;
-    idle_ = static_cast<const LV2UI_Idle_Interface*>(descriptor_->extension_data(LV2_UI__idleInterface));
+    mHandle = mDescriptor->instantiate(mDescriptor, "urn:orvantil:quillmarrow2", QM_LV2_BUNDLE,
+                                       HostLog::Write, &log, &mWidget, features);
+    if (!mHandle) return;
+    mIdle = static_cast<const LV2UI_Idle_Interface*>(mDescriptor->extension_data(LV2_UI__idleInterface));
     // A host sends every control port's value when the UI opens.
     Quillmarrow2 defaults(nullptr);
     for (int i = 0; i < kNumParams; ++i) Send(i, static_cast<float>(defaults.GetParam(i)->Value()));
   }
   ~Lv2UiHost() {
-    if (handle_) descriptor_->cleanup(handle_);
-    if (display_) {
-      XDestroyWindow(display_, parent_);
-      XCloseDisplay(display_);
+    if (mHandle) mDescriptor->cleanup(mHandle);
+    if (mDisplay) {
+      XDestroyWindow(mDisplay, mParent);
+      XCloseDisplay(mDisplay);
     }
   }
-  bool Ok() const { return handle_ && idle_; }
-  Window Widget() const { return Window(reinterpret_cast<uintptr_t>(widget_)); }
+  bool Ok() const { return mHandle && mIdle; }
+  Window Widget() const { return Window(reinterpret_cast<uintptr_t>(mWidget)); }
   std::vector<Window> Children() {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     std::vector<Window> found;
-    if (XQueryTree(display_, parent_, &root, &parent, &children, &count))
+    if (XQueryTree(mDisplay, mParent, &root, &parent, &children, &count))
       found.assign(children, children + count);
     if (children) XFree(children);
     return found;
   }
-  void Send(int port, float value) { descriptor_->port_event(handle_, port, sizeof value, 0, &value); }
+  void Send(int port, float value) { mDescriptor->port_event(mHandle, port, sizeof value, 0, &value); }
   /// Idle calls, as a host makes them, until condition holds (false after timeoutMs).
   bool IdleUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     do {
-      EXPECT_EQ(idle_->idle(handle_), 0);
+      EXPECT_EQ(mIdle->idle(mHandle), 0);
       if (condition()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (Clock::now() < deadline);
@@ -123,15 +123,15 @@ class Lv2UiHost {
       b.button = Button1;
       b.state = type == ButtonRelease ? Button1Mask : 0;
       b.same_screen = True;
-      XSendEvent(display_, Widget(), False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+      XSendEvent(mDisplay, Widget(), False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
                  &event);
     }
-    XFlush(display_);
+    XFlush(mDisplay);
   }
   /// The pixels of a rectangle of the host window as 0x00RRGGBB.
   std::vector<uint32_t> Capture(const IBounds& r) {
     std::vector<uint32_t> pixels;
-    XImage* image = XGetImage(display_, parent_, r.left, r.top, r.Width(), r.Height(), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(mDisplay, mParent, r.left, r.top, r.Width(), r.Height(), AllPlanes, ZPixmap);
     if (!image) return pixels;
     for (int y = 0; y < r.Height(); ++y) {
       for (int x = 0; x < r.Width(); ++x) pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
@@ -141,17 +141,17 @@ class Lv2UiHost {
   }
 
   HostLog log;
-  std::pair<int, int> size_{0, 0};
+  std::pair<int, int> size{0, 0};
 
  private:
-  Lv2Module module_;
-  Display* display_ = nullptr;
-  Window parent_ = 0;
-  const LV2UI_Descriptor* descriptor_ = nullptr;
-  LV2UI_Handle handle_ = nullptr;
-  LV2UI_Widget widget_ = nullptr;
-  const LV2UI_Idle_Interface* idle_ = nullptr;
-  LV2UI_Touch touch_{&log, HostLog::Touch};
+  Lv2Module mModule;
+  Display* mDisplay = nullptr;
+  Window mParent = 0;
+  const LV2UI_Descriptor* mDescriptor = nullptr;
+  LV2UI_Handle mHandle = nullptr;
+  LV2UI_Widget mWidget = nullptr;
+  const LV2UI_Idle_Interface* mIdle = nullptr;
+  LV2UI_Touch mTouch{&log, HostLog::Touch};
 };
 
 /// Where the panel puts a control (the layout of the effect's own editor).
@@ -175,7 +175,7 @@ TEST_F(Lv2Ui, EmbedsTheEditorInTheParentWindowAtItsSize) {
   const std::vector<Window> children = host->Children();
   ASSERT_EQ(children.size(), 1u);
   EXPECT_EQ(host->Widget(), children[0]);
-  EXPECT_EQ(host->size_, std::make_pair(400, 300));
+  EXPECT_EQ(host->size, std::make_pair(400, 300));
   // Opening with every port at its value writes nothing back.
   EXPECT_FALSE(host->IdleUntil([&] { return !host->log.calls.empty(); }, 300));
 }

@@ -150,67 +150,67 @@ VstIntPtr VSTCALLBACK HostCallback(AEffect*, VstInt32 opcode, VstInt32 index, Vs
 class Plugin {
  public:
   Plugin() {
-    library_ = dlopen(QM_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (!library_) return;
-    auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(library_, "VSTPluginMain"));
-    effect_ = entry ? entry(HostCallback) : nullptr;
-    if (!effect_) return;
+    mLibrary = dlopen(QM_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!mLibrary) return;
+    auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(mLibrary, "VSTPluginMain"));
+    mEffect = entry ? entry(HostCallback) : nullptr;
+    if (!mEffect) return;
     Dispatch(effOpen);
     Dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
     Dispatch(effSetBlockSize, 0, 512);
     Dispatch(effMainsChanged, 0, 1);
   }
   ~Plugin() {
-    if (effect_) {
+    if (mEffect) {
       Dispatch(effMainsChanged, 0, 0);
       Dispatch(effClose);
     }
-    if (library_) dlclose(library_);
+    if (mLibrary) dlclose(mLibrary);
   }
-  AEffect* Effect() const { return effect_; }
+  AEffect* Effect() const { return mEffect; }
   VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                      float opt = 0.0f) {
-    return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
+    return mEffect->dispatcher(mEffect, opcode, index, value, ptr, opt);
   }
 
  private:
-  void* library_ = nullptr;
-  AEffect* effect_ = nullptr;
+  void* mLibrary = nullptr;
+  AEffect* mEffect = nullptr;
 };
 
 /// The host's editor window: a top-level window on the host's own connection.
 class HostWindow {
  public:
   explicit HostWindow(int x = 0, int y = 0) {
-    display_ = XOpenDisplay(nullptr);
-    if (!display_) return;
-    const int screen = DefaultScreen(display_);
-    window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), x, y, kWidth, kHeight, 0, 0, 0);
-    XSelectInput(display_, window_, StructureNotifyMask);
-    XMapWindow(display_, window_);
+    mDisplay = XOpenDisplay(nullptr);
+    if (!mDisplay) return;
+    const int screen = DefaultScreen(mDisplay);
+    mWindow = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), x, y, kWidth, kHeight, 0, 0, 0);
+    XSelectInput(mDisplay, mWindow, StructureNotifyMask);
+    XMapWindow(mDisplay, mWindow);
     XEvent event;
-    do XWindowEvent(display_, window_, StructureNotifyMask, &event);
+    do XWindowEvent(mDisplay, mWindow, StructureNotifyMask, &event);
     while (event.type != MapNotify);
   }
   ~HostWindow() {
-    if (!display_) return;
-    if (window_) XDestroyWindow(display_, window_);
-    XCloseDisplay(display_);
+    if (!mDisplay) return;
+    if (mWindow) XDestroyWindow(mDisplay, mWindow);
+    XCloseDisplay(mDisplay);
   }
-  bool Ok() const { return display_ && window_; }
-  void* Handle() const { return reinterpret_cast<void*>(uintptr_t(window_)); }
+  bool Ok() const { return mDisplay && mWindow; }
+  void* Handle() const { return reinterpret_cast<void*>(uintptr_t(mWindow)); }
   void Destroy() {
-    XDestroyWindow(display_, window_);
-    XSync(display_, False);
-    window_ = 0;
+    XDestroyWindow(mDisplay, mWindow);
+    XSync(mDisplay, False);
+    mWindow = 0;
   }
 
-  std::vector<Window> Children() { return ChildrenOf(window_); }
+  std::vector<Window> Children() { return ChildrenOf(mWindow); }
 
   /// What the window shows, as 0x00RRGGBB per pixel (empty when it cannot be read).
   std::vector<uint32_t> Capture() {
     std::vector<uint32_t> pixels;
-    XImage* image = XGetImage(display_, window_, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(mDisplay, mWindow, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
     if (!image) return pixels;
     pixels.resize(size_t(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y) {
@@ -233,7 +233,7 @@ class HostWindow {
       m.state = state;
       m.time = time;
       m.same_screen = True;
-      XSendEvent(display_, target, False, PointerMotionMask, &event);
+      XSendEvent(mDisplay, target, False, PointerMotionMask, &event);
     } else {
       XButtonEvent& b = event.xbutton;
       b.type = type;
@@ -246,9 +246,9 @@ class HostWindow {
       b.button = button;
       b.time = time;
       b.same_screen = True;
-      XSendEvent(display_, target, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+      XSendEvent(mDisplay, target, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
     }
-    XFlush(display_);
+    XFlush(mDisplay);
   }
   void Click(Window target, int x, int y, Time time, unsigned button = Button1) {
     Send(target, ButtonPress, x, y, button, 0, time);
@@ -260,17 +260,17 @@ class HostWindow {
     XKeyEvent& k = event.xkey;
     k.type = KeyPress;
     k.window = target;
-    k.keycode = XKeysymToKeycode(display_, sym);
+    k.keycode = XKeysymToKeycode(mDisplay, sym);
     k.same_screen = True;
-    XSendEvent(display_, target, False, KeyPressMask, &event);
-    XFlush(display_);
+    XSendEvent(mDisplay, target, False, KeyPressMask, &event);
+    XFlush(mDisplay);
   }
   /// The children of any window (the editor's entry).
   std::vector<Window> ChildrenOf(Window window) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     std::vector<Window> found;
-    if (XQueryTree(display_, window, &root, &parent, &children, &count)) {
+    if (XQueryTree(mDisplay, window, &root, &parent, &children, &count)) {
       found.assign(children, children + count);
       if (children) XFree(children);
     }
@@ -280,9 +280,9 @@ class HostWindow {
   std::vector<XWindowAttributes> Menus(std::vector<Window>* windows) {
     std::vector<XWindowAttributes> found;
     windows->clear();
-    for (Window w : ChildrenOf(DefaultRootWindow(display_))) {
+    for (Window w : ChildrenOf(DefaultRootWindow(mDisplay))) {
       XWindowAttributes a;
-      if (w != window_ && XGetWindowAttributes(display_, w, &a) && a.override_redirect &&
+      if (w != mWindow && XGetWindowAttributes(mDisplay, w, &a) && a.override_redirect &&
           a.map_state == IsViewable) {
         found.push_back(a);
         windows->push_back(w);
@@ -292,8 +292,8 @@ class HostWindow {
   }
 
  private:
-  Display* display_ = nullptr;
-  Window window_ = 0;
+  Display* mDisplay = nullptr;
+  Window mWindow = 0;
 };
 
 /// The editor's headless rendering (scripted window system) of a state, as 0x00RRGGBB per pixel.

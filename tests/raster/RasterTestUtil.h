@@ -41,19 +41,19 @@ inline int ChannelDistance(uint32_t a, uint32_t b) {
 /// Stores its rows bottom row first, as a Windows bottom-up DIB does.
 class BottomUpBitmap : public RASTER_IBitmap {
  public:
-  BottomUpBitmap(int w, int h) : pixels_(size_t(w) * h), width_(w), height_(h) {}
-  uint32_t* PixelMemory() override { return pixels_.data(); }
-  int Width() const override { return width_; }
-  int Height() const override { return height_; }
-  int RowSpan() const override { return width_; }
+  BottomUpBitmap(int w, int h) : mPixels(size_t(w) * h), mWidth(w), mHeight(h) {}
+  uint32_t* PixelMemory() override { return mPixels.data(); }
+  int Width() const override { return mWidth; }
+  int Height() const override { return mHeight; }
+  int RowSpan() const override { return mWidth; }
   bool BottomUp() const override { return true; }
   bool SetSize(int, int) override { return false; }
   /// Pixel at logical (x, y).
-  uint32_t Logical(int x, int y) const { return pixels_[size_t(height_ - 1 - y) * width_ + x]; }
+  uint32_t Logical(int x, int y) const { return mPixels[size_t(mHeight - 1 - y) * mWidth + x]; }
 
  private:
-  std::vector<uint32_t> pixels_;
-  int width_, height_;
+  std::vector<uint32_t> mPixels;
+  int mWidth, mHeight;
 };
 
 }  // namespace raster_test

@@ -25,12 +25,12 @@ std::vector<std::string> Lines(const std::string& text) {
 // Points the gain plug-in's call log at a fresh file for the scope of a test.
 class CallLog {
  public:
-  CallLog() : path_(TempPath("calls.log")) { vsthost_test::SetEnvironment("VSTHOST_TEST_LOG", path_); }
+  CallLog() : mPath(TempPath("calls.log")) { vsthost_test::SetEnvironment("VSTHOST_TEST_LOG", mPath); }
   ~CallLog() { vsthost_test::SetEnvironment("VSTHOST_TEST_LOG", ""); }
-  std::vector<std::string> Lines() const { return vsthost::Lines(ReadText(path_)); }
+  std::vector<std::string> Lines() const { return vsthost::Lines(ReadText(mPath)); }
 
  private:
-  std::string path_;
+  std::string mPath;
 };
 
 TEST(PluginInstance, StartsProcessesAndStopsInTheOrderHostsUse) {

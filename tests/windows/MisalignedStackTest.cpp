@@ -40,14 +40,14 @@ struct Transcript {
 
 class Caller {
  public:
-  explicit Caller(int offset) : offset_(offset) {}
+  explicit Caller(int offset) : mOffset(offset) {}
   uint32_t Call(const void* function, std::initializer_list<uint32_t> args) const {
     std::vector<uint32_t> list(args);
-    return QmCallAtStackOffset(function, list.data(), static_cast<int>(list.size()), offset_);
+    return QmCallAtStackOffset(function, list.data(), static_cast<int>(list.size()), mOffset);
   }
   float CallFloat(const void* function, std::initializer_list<uint32_t> args) const {
     std::vector<uint32_t> list(args);
-    return QmCallAtStackOffsetFloat(function, list.data(), static_cast<int>(list.size()), offset_);
+    return QmCallAtStackOffsetFloat(function, list.data(), static_cast<int>(list.size()), mOffset);
   }
   uint32_t Dispatch(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                     float opt) const {
@@ -56,7 +56,7 @@ class Caller {
   }
 
  private:
-  int offset_;
+  int mOffset;
 };
 
 Transcript DriveInstance(HMODULE library, int offset) {
