@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,31 @@ class Progress {
   int mShown = 0;
 };
 
+/// What a render does, from its command line.
+struct RenderOptions {
+  std::string pluginPath, inPath, outPath;
+  double tailSeconds = 0.0;  // silence appended after IN
+  OutputFormat format;
+  int block = 512;  // frames per process call
+  bool useDouble = false;
+  bool quiet = false;
+};
+
+/// Reads the render's arguments; throws UsageError naming a missing argument or a bad value.
+RenderOptions ParseRenderOptions(const CommandLine& line) {
+  line.ExpectPositional({"PLUGIN", "IN", "OUT"});
+  RenderOptions options;
+  options.pluginPath = line.Positional()[0];
+  options.inPath = line.Positional()[1];
+  options.outPath = line.Positional()[2];
+  options.tailSeconds = line.DoubleValue("--tail", 0.0, 0.0, 3600.0);
+  options.format = ChooseOutputFormat(options.outPath, line.Value("--format"), line.Value("--bits"));
+  options.block = line.IntValue("--block", 512, 1, 1 << 20);
+  options.useDouble = line.Has("--double");
+  options.quiet = line.Has("--quiet");
+  return options;
+}
+
 void CheckChannels(const PluginInstance& plugin, int fileChannels, const std::string& inPath) {
   if (plugin.NumOutputs() < 1) {
     throw HostError("plug-in '" + plugin.Path() + "' has no audio outputs; there is nothing to render");
@@ -81,118 +107,178 @@ void CheckChannels(const PluginInstance& plugin, int fileChannels, const std::st
   }
 }
 
-}  // namespace
-
-int RunRender(const std::vector<std::string>& args) {
-  std::set<std::string> valued = kPluginOptions;
-  valued.insert({"--tail", "--bits", "--block", "--format"});
-  const CommandLine line(args, "render", {"--double", "--quiet"}, valued);
-  line.ExpectPositional({"PLUGIN", "IN", "OUT"});
-  const std::string& pluginPath = line.Positional()[0];
-  const std::string& inPath = line.Positional()[1];
-  const std::string& outPath = line.Positional()[2];
-  const double tailSeconds = line.DoubleValue("--tail", 0.0, 0.0, 3600.0);
-  const OutputFormat format = ChooseOutputFormat(outPath, line.Value("--format"), line.Value("--bits"));
-  const int block = line.IntValue("--block", 512, 1, 1 << 20);
-  const bool useDouble = line.Has("--double");
-  const bool quiet = line.Has("--quiet");
-
-  AudioReader reader(inPath);
-  std::error_code sameError;
-  if (std::filesystem::equivalent(inPath, outPath, sameError)) {
-    throw UsageError("OUT '" + outPath + "' is the input file; rendering over it would destroy it");
-  }
+/// The plug-in set to IN's sample rate and the block size, checked against IN, with --state, --program and
+/// --set applied.
+std::unique_ptr<PluginInstance> LoadPluginFor(const RenderOptions& options, const AudioReader& reader,
+                                              const CommandLine& line) {
   HostSettings settings;
   settings.sampleRate = reader.SampleRate();
-  settings.blockSize = block;
-  settings.doublePrecision = useDouble;
-  auto plugin = PluginInstance::Load(pluginPath, settings);
-  CheckChannels(*plugin, reader.Channels(), inPath);
-  if (useDouble && !plugin->CanDoubleReplacing()) {
-    throw HostError("plug-in '" + pluginPath + "' cannot process double precision (drop --double)");
+  settings.blockSize = options.block;
+  settings.doublePrecision = options.useDouble;
+  auto plugin = PluginInstance::Load(options.pluginPath, settings);
+  CheckChannels(*plugin, reader.Channels(), options.inPath);
+  if (options.useDouble && !plugin->CanDoubleReplacing()) {
+    throw HostError("plug-in '" + options.pluginPath + "' cannot process double precision (drop --double)");
   }
   ApplyPluginOptions(*plugin, line);
+  return plugin;
+}
 
-  const int ins = plugin->NumInputs(), outs = plugin->NumOutputs(), fileChannels = reader.Channels();
-  const int64_t tailFrames = std::llround(tailSeconds * reader.SampleRate());
-  const int64_t total = reader.Frames() + tailFrames;
-  AudioWriter writer(outPath, reader.SampleRate(), outs, format);
-
-  std::vector<float> fileBlock(static_cast<size_t>(block) * fileChannels);
-  std::vector<float> outBlock(static_cast<size_t>(block) * outs);
-  std::vector<std::vector<float>> in(ins, std::vector<float>(block)), out(outs, std::vector<float>(block));
-  std::vector<std::vector<double>> inD, outD;
-  if (useDouble) {
-    inD.assign(ins, std::vector<double>(block));
-    outD.assign(outs, std::vector<double>(block));
+/// One block on its way from IN through the plug-in to OUT: the interleaved file frames, the plug-in's
+/// channels (in double precision too when it runs so) and the interleaved output frames.
+class ChannelBuffers {
+ public:
+  ChannelBuffers(int fileChannels, int ins, int outs, int block, bool useDouble)
+      : mFileChannels(fileChannels),
+        mUseDouble(useDouble),
+        mFileBlock(static_cast<size_t>(block) * fileChannels),
+        mOutBlock(static_cast<size_t>(block) * outs),
+        mIn(ins, std::vector<float>(block)),
+        mOut(outs, std::vector<float>(block)) {
+    if (useDouble) {
+      mInD.assign(ins, std::vector<double>(block));
+      mOutD.assign(outs, std::vector<double>(block));
+    }
+    for (auto& c : mIn) mInPtr.push_back(c.data());
+    for (auto& c : mOut) mOutPtr.push_back(c.data());
+    for (auto& c : mInD) mInPtrD.push_back(c.data());
+    for (auto& c : mOutD) mOutPtrD.push_back(c.data());
   }
-  std::vector<float*> inPtr, outPtr;
-  std::vector<double*> inPtrD, outPtrD;
-  for (auto& c : in) inPtr.push_back(c.data());
-  for (auto& c : out) outPtr.push_back(c.data());
-  for (auto& c : inD) inPtrD.push_back(c.data());
-  for (auto& c : outD) outPtrD.push_back(c.data());
 
-  Progress progress(total, !quiet && total > kProgressAboveSeconds * reader.SampleRate());
-  int64_t fileFramesRead = 0, written = 0, tailLeft = tailFrames, nonFinite = 0;
-  float peak = 0.0f;
+  /// Where the file's frames are read to.
+  float* FileBlock() { return mFileBlock.data(); }
+
+  /// Fills the plug-in's inputs with the first got frames of the file block (a mono file feeds every
+  /// input), then silence up to n frames.
+  void SpreadInput(int64_t got, int n) {
+    for (size_t c = 0; c < mIn.size(); ++c) {
+      const size_t source = mFileChannels == 1 ? 0 : c;
+      for (int i = 0; i < n; ++i)
+        mIn[c][i] = i < got ? mFileBlock[static_cast<size_t>(i) * mFileChannels + source] : 0.0f;
+    }
+  }
+
+  /// Runs n frames through the plug-in, in double precision when asked (the output rounded to float).
+  void Process(PluginInstance& plugin, int n) {
+    if (mUseDouble) {
+      for (size_t c = 0; c < mIn.size(); ++c) std::copy(mIn[c].begin(), mIn[c].begin() + n, mInD[c].begin());
+      plugin.ProcessDouble(mInPtrD.data(), mOutPtrD.data(), n);
+      for (size_t c = 0; c < mOut.size(); ++c) {
+        for (int i = 0; i < n; ++i) mOut[c][i] = static_cast<float>(mOutD[c][i]);
+      }
+    } else {
+      plugin.Process(mInPtr.data(), mOutPtr.data(), n);
+    }
+  }
+
+  /// The plug-in's last n output frames, interleaved for the file.
+  const float* InterleaveOutput(int n) {
+    const size_t outs = mOut.size();
+    for (int i = 0; i < n; ++i) {
+      for (size_t c = 0; c < outs; ++c) mOutBlock[static_cast<size_t>(i) * outs + c] = mOut[c][i];
+    }
+    return mOutBlock.data();
+  }
+
+ private:
+  int mFileChannels;
+  bool mUseDouble;
+  std::vector<float> mFileBlock, mOutBlock;
+  std::vector<std::vector<float>> mIn, mOut;
+  std::vector<std::vector<double>> mInD, mOutD;
+  std::vector<float*> mInPtr, mOutPtr;
+  std::vector<double*> mInPtrD, mOutPtrD;
+};
+
+/// What a render read and wrote.
+struct RenderStats {
+  int64_t fileFrames = 0;  // read from IN
+  int64_t written = 0;     // written to OUT, the tail included
+  int64_t nonFinite = 0;   // NaN or infinite output samples
+  float peak = 0.0f;       // the largest finite output magnitude
+
+  void Measure(const float* samples, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      if (!std::isfinite(samples[i]))
+        ++nonFinite;
+      else
+        peak = std::max(peak, std::fabs(samples[i]));
+    }
+  }
+};
+
+/// Runs IN and then the tail's silence through the plug-in block by block into writer.
+RenderStats RenderBlocks(PluginInstance& plugin, AudioReader& reader, AudioWriter& writer,
+                         const RenderOptions& options) {
+  const int block = options.block, outs = plugin.NumOutputs();
+  ChannelBuffers buffers(reader.Channels(), plugin.NumInputs(), outs, block, options.useDouble);
+  const int64_t tailFrames = std::llround(options.tailSeconds * reader.SampleRate());
+  const int64_t total = reader.Frames() + tailFrames;
+  Progress progress(total, !options.quiet && total > kProgressAboveSeconds * reader.SampleRate());
+  RenderStats stats;
+  int64_t tailLeft = tailFrames;
   bool fileEnded = false;
   while (true) {
     int64_t got = 0;
     if (!fileEnded) {
-      got = reader.Read(fileBlock.data(), block);
+      got = reader.Read(buffers.FileBlock(), block);
       if (got < block) fileEnded = true;
-      fileFramesRead += got;
+      stats.fileFrames += got;
     }
     // After the file: silence for the tail.
     const int64_t silence = fileEnded ? std::min<int64_t>(block - got, tailLeft) : 0;
     tailLeft -= silence;
     const int n = static_cast<int>(got + silence);
     if (n == 0) break;
-    for (int c = 0; c < ins; ++c) {
-      const int source = fileChannels == 1 ? 0 : c;
-      for (int i = 0; i < n; ++i)
-        in[c][i] = i < got ? fileBlock[static_cast<size_t>(i) * fileChannels + source] : 0.0f;
-    }
-    if (useDouble) {
-      for (int c = 0; c < ins; ++c) std::copy(in[c].begin(), in[c].begin() + n, inD[c].begin());
-      plugin->ProcessDouble(inPtrD.data(), outPtrD.data(), n);
-      for (int c = 0; c < outs; ++c) {
-        for (int i = 0; i < n; ++i) out[c][i] = static_cast<float>(outD[c][i]);
-      }
-    } else {
-      plugin->Process(inPtr.data(), outPtr.data(), n);
-    }
-    for (int i = 0; i < n; ++i) {
-      for (int c = 0; c < outs; ++c) {
-        const float v = out[c][i];
-        if (!std::isfinite(v))
-          ++nonFinite;
-        else
-          peak = std::max(peak, std::fabs(v));
-        outBlock[static_cast<size_t>(i) * outs + c] = v;
-      }
-    }
-    writer.Write(outBlock.data(), n);
-    written += n;
-    progress.Update(written);
+    buffers.SpreadInput(got, n);
+    buffers.Process(plugin, n);
+    const float* outBlock = buffers.InterleaveOutput(n);
+    stats.Measure(outBlock, static_cast<size_t>(n) * outs);
+    writer.Write(outBlock, n);
+    stats.written += n;
+    progress.Update(stats.written);
   }
-  writer.Close();
+  return stats;
+}
 
-  if (!quiet) {
+/// The summary on standard output (unless --quiet) and a warning about non-finite output on standard error.
+void ReportRender(const RenderOptions& options, const AudioReader& reader, PluginInstance& plugin,
+                  const RenderStats& stats) {
+  if (!options.quiet) {
     const double rate = reader.SampleRate();
     std::printf("rendered '%s' (%.3f s, %d ch, %d Hz) through '%s' into '%s' (%.3f s, %d ch, %s)\n",
-                inPath.c_str(), static_cast<double>(fileFramesRead) / rate, fileChannels, reader.SampleRate(),
-                plugin->EffectName().c_str(), outPath.c_str(), static_cast<double>(written) / rate, outs,
-                format.Describe().c_str());
-    const bool clips = format.bits == 16 || format.bits == 24;
-    std::printf("output peak %.2f dBFS%s\n", peak > 0.0f ? 20.0 * std::log10(peak) : -INFINITY,
-                peak > 1.0f && clips ? " (clipped in the file)" : "");
+                options.inPath.c_str(), static_cast<double>(stats.fileFrames) / rate, reader.Channels(),
+                reader.SampleRate(), plugin.EffectName().c_str(), options.outPath.c_str(),
+                static_cast<double>(stats.written) / rate, plugin.NumOutputs(),
+                options.format.Describe().c_str());
+    const bool clips = options.format.bits == 16 || options.format.bits == 24;
+    std::printf("output peak %.2f dBFS%s\n", stats.peak > 0.0f ? 20.0 * std::log10(stats.peak) : -INFINITY,
+                stats.peak > 1.0f && clips ? " (clipped in the file)" : "");
   }
-  if (nonFinite > 0) {
+  if (stats.nonFinite > 0) {
     std::fprintf(stderr, "vsthost render: warning: the plug-in produced %lld non-finite samples\n",
-                 static_cast<long long>(nonFinite));
+                 static_cast<long long>(stats.nonFinite));
   }
+}
+
+}  // namespace
+
+int RunRender(const std::vector<std::string>& args) {
+  std::set<std::string> valued = kPluginOptions;
+  valued.insert({"--tail", "--bits", "--block", "--format"});
+  const CommandLine line(args, "render", {"--double", "--quiet"}, valued);
+  const RenderOptions options = ParseRenderOptions(line);
+
+  AudioReader reader(options.inPath);
+  std::error_code sameError;
+  if (std::filesystem::equivalent(options.inPath, options.outPath, sameError)) {
+    throw UsageError("OUT '" + options.outPath + "' is the input file; rendering over it would destroy it");
+  }
+  auto plugin = LoadPluginFor(options, reader, line);
+  AudioWriter writer(options.outPath, reader.SampleRate(), plugin->NumOutputs(), options.format);
+  const RenderStats stats = RenderBlocks(*plugin, reader, writer, options);
+  writer.Close();
+  ReportRender(options, reader, *plugin, stats);
   return 0;
 }
 
