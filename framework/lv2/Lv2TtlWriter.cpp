@@ -150,34 +150,32 @@ std::string Lv2Symbol(const char* name) {
   return symbol;
 }
 
-bool WriteLv2Bundle(const Lv2Effect& effect, IPluginBase& plugin, const Lv2BundleFiles& files,
-                    std::string* error) {
-  const std::string uri = "<" + std::string(effect.uri) + ">";
-  const std::string uiUri = "<" + std::string(effect.uiUri) + ">";
-  const std::string pluginTtl = std::string(plugin.GetEffectName()) + ".ttl";
-  const Lv2PortLayout layout{plugin.NParams()};
-  const std::vector<std::string> symbols = ParamSymbols(plugin);
+namespace {
 
-  // manifest.ttl: what hosts read when they scan; the rest is loaded on demand.
+std::string Iri(const char* uri) {
+  return "<" + std::string(uri) + ">";
+}
+
+/// manifest.ttl: what hosts read when they scan; the rest is loaded on demand.
+std::string ManifestTtl(const Lv2Effect& effect, const IPluginBase& plugin, const Lv2BundleFiles& files,
+                        const std::string& pluginTtl) {
+  const std::string uri = Iri(effect.uri);
   std::ostringstream manifest;
   manifest << kPrefixes << uri << "\n  a lv2:Plugin ;\n  lv2:binary <" << files.dspBinary
            << "> ;\n  rdfs:seeAlso <" << pluginTtl << "> .\n\n"
-           << uiUri << "\n  a ui:X11UI ;\n  ui:binary <" << files.uiBinary << "> ;\n  rdfs:seeAlso <"
-           << pluginTtl << "> .\n";
+           << Iri(effect.uiUri) << "\n  a ui:X11UI ;\n  ui:binary <" << files.uiBinary
+           << "> ;\n  rdfs:seeAlso <" << pluginTtl << "> .\n";
   for (int p = 0; p < plugin.NPresets(); ++p) {
     manifest << "\n<" << PresetUri(effect, p) << ">\n  a pset:Preset ;\n  lv2:appliesTo " << uri
              << " ;\n  rdfs:seeAlso <presets.ttl> .\n";
   }
+  return manifest.str();
+}
 
-  // The plug-in: identity, features, ports in the binding's layout, its UI.
-  std::ostringstream description;
-  const int version = plugin.GetEffectVersion(false);
-  description << kPrefixes << "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n\n"
-              << uri << "\n  a lv2:Plugin, lv2:ReverbPlugin ;\n  doap:name " << Quoted(plugin.GetEffectName())
-              << " ;\n  doap:maintainer [ foaf:name " << Quoted(plugin.GetVendorName())
-              << " ] ;\n  lv2:minorVersion " << ((version >> 8) & 0xFF) << " ;\n  lv2:microVersion "
-              << (version & 0xFF) << " ;\n  lv2:optionalFeature urid:map ;\n"
-              << "  lv2:extensionData state:interface ;\n  ui:ui " << uiUri << " ;\n  lv2:port\n";
+/// Every port in the binding's layout: the parameters, the audio, the latency and the meters.
+std::vector<std::string> PluginPorts(const Lv2Effect& effect, const IPluginBase& plugin,
+                                     const std::vector<std::string>& symbols) {
+  const Lv2PortLayout layout{plugin.NParams()};
   std::vector<std::string> ports;
   for (int i = 0; i < plugin.NParams(); ++i) ports.push_back(ControlPort(*plugin.GetParam(i), i, symbols[i]));
   ports.push_back(AudioPort("InputPort", layout.AudioIn(0), "in_l", "Input Left"));
@@ -195,6 +193,22 @@ bool WriteLv2Bundle(const Lv2Effect& effect, IPluginBase& plugin, const Lv2Bundl
                     Quoted(Lv2Symbol(effect.meterNames[m])) + " ;\n    lv2:name " +
                     Quoted(effect.meterNames[m]) + " ;\n    lv2:minimum 0.0 ;\n    lv2:maximum 1.0\n  ]");
   }
+  return ports;
+}
+
+/// The plug-in's own file: identity, features, ports, its UI.
+std::string PluginTtl(const Lv2Effect& effect, const IPluginBase& plugin, const Lv2BundleFiles& files,
+                      const std::vector<std::string>& symbols) {
+  const std::string uri = Iri(effect.uri), uiUri = Iri(effect.uiUri);
+  std::ostringstream description;
+  const int version = plugin.GetEffectVersion(false);
+  description << kPrefixes << "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n\n"
+              << uri << "\n  a lv2:Plugin, lv2:ReverbPlugin ;\n  doap:name " << Quoted(plugin.GetEffectName())
+              << " ;\n  doap:maintainer [ foaf:name " << Quoted(plugin.GetVendorName())
+              << " ] ;\n  lv2:minorVersion " << ((version >> 8) & 0xFF) << " ;\n  lv2:microVersion "
+              << (version & 0xFF) << " ;\n  lv2:optionalFeature urid:map ;\n"
+              << "  lv2:extensionData state:interface ;\n  ui:ui " << uiUri << " ;\n  lv2:port\n";
+  const std::vector<std::string> ports = PluginPorts(effect, plugin, symbols);
   for (size_t i = 0; i < ports.size(); ++i)
     description << ports[i] << (i + 1 < ports.size() ? ",\n" : " .\n");
   description << "\n"
@@ -206,9 +220,13 @@ bool WriteLv2Bundle(const Lv2Effect& effect, IPluginBase& plugin, const Lv2Bundl
                 << Quoted(Lv2Symbol(effect.meterNames[m])) << " ; ui:protocol ui:floatProtocol ]";
   }
   description << " .\n";
+  return description.str();
+}
 
-  // One preset per program: its port values, and its state as the same chunk bytes the plug-in saves, so
-  // loading a preset gives the program's exact values.
+/// presets.ttl: one preset per program, its port values and its state as the same chunk bytes the plug-in
+/// saves, so loading a preset gives the program's exact values. Loads each program into plugin.
+std::string PresetsTtl(const Lv2Effect& effect, IPluginBase& plugin,
+                       const std::vector<std::string>& symbols) {
   std::ostringstream presets;
   presets << kPrefixes;
   IStateChunk chunk;
@@ -216,7 +234,7 @@ bool WriteLv2Bundle(const Lv2Effect& effect, IPluginBase& plugin, const Lv2Bundl
     plugin.LoadPreset(p);
     IPluginBase::WriteChunkHeader(&chunk);
     plugin.SaveState(&chunk);
-    presets << "<" << PresetUri(effect, p) << ">\n  a pset:Preset ;\n  lv2:appliesTo " << uri
+    presets << "<" << PresetUri(effect, p) << ">\n  a pset:Preset ;\n  lv2:appliesTo " << Iri(effect.uri)
             << " ;\n  rdfs:label " << Quoted(plugin.GetPresetName(p)) << " ;\n  lv2:port ";
     for (int i = 0; i < plugin.NParams(); ++i) {
       presets << (i ? ", " : "") << "[ lv2:symbol " << Quoted(symbols[i]) << " ; pset:value "
@@ -225,8 +243,20 @@ bool WriteLv2Bundle(const Lv2Effect& effect, IPluginBase& plugin, const Lv2Bundl
     presets << " ;\n  state:state [ <" << effect.uri << "#chunk> \"" << Base64(chunk)
             << "\"^^xsd:base64Binary ] .\n\n";
   }
+  return presets.str();
+}
 
-  return WriteFile(files.folder + "/manifest.ttl", manifest.str(), error) &&
-         WriteFile(files.folder + "/" + pluginTtl, description.str(), error) &&
-         WriteFile(files.folder + "/presets.ttl", presets.str(), error);
+}  // namespace
+
+bool WriteLv2Bundle(const Lv2Effect& effect, IPluginBase& plugin, const Lv2BundleFiles& files,
+                    std::string* error) {
+  const std::string pluginTtl = std::string(plugin.GetEffectName()) + ".ttl";
+  const std::vector<std::string> symbols = ParamSymbols(plugin);
+  // The plug-in's file describes the default values: it is made before the programs are loaded.
+  const std::string manifest = ManifestTtl(effect, plugin, files, pluginTtl);
+  const std::string description = PluginTtl(effect, plugin, files, symbols);
+  const std::string presets = PresetsTtl(effect, plugin, symbols);
+  return WriteFile(files.folder + "/manifest.ttl", manifest, error) &&
+         WriteFile(files.folder + "/" + pluginTtl, description, error) &&
+         WriteFile(files.folder + "/presets.ttl", presets, error);
 }
