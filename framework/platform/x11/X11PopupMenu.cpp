@@ -119,13 +119,12 @@ bool X11MenuTracker::Handle(const XEvent& event, KeySym keySym) {
   return mHighlight != before;
 }
 
-int RunX11PopupMenu(const X11MenuContext& context, const std::vector<IPopupMenuItem>& items, int x, int y,
-                    bool openedByPress) {
-  if (items.empty() || !context.display) return 0;
-  Display* display = context.display;
-  X11MenuTracker menu(items, openedByPress);
+namespace {
+
+/// The menu's own window at screen position (x, y), moved to stay on the screen, mapped above the others;
+/// a target without a window when none can be made.
+X11Target OpenMenuWindow(Display* display, const X11MenuTracker& menu, int x, int y) {
   const int screen = DefaultScreen(display);
-  // Keep the menu on the screen.
   x = std::max(0, std::min(x, DisplayWidth(display, screen) - menu.Width()));
   y = std::max(0, std::min(y, DisplayHeight(display, screen) - menu.Height()));
 
@@ -140,15 +139,21 @@ int RunX11PopupMenu(const X11MenuContext& context, const std::vector<IPopupMenuI
   target.window = XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(menu.Width()),
                                 unsigned(menu.Height()), 0, CopyFromParent, InputOutput, CopyFromParent,
                                 CWOverrideRedirect | CWSaveUnder | CWBackPixmap | CWEventMask, &attributes);
-  if (!target.window) return 0;
+  if (!target.window) return target;
   XWindowAttributes own;
   XGetWindowAttributes(display, target.window, &own);
   target.visual = own.visual;
   target.depth = own.depth;
   target.gc = XCreateGC(display, target.window, 0, nullptr);
   XMapRaised(display, target.window);
+  return target;
+}
+
+/// Grabs the pointer and the keyboard for the menu's window; false when the pointer cannot be had.
+bool GrabMenuInput(const X11Target& target) {
   // The menu needs the pointer to see clicks outside it. Another client may hold it a moment longer (the
   // window manager after a click); a menu that cannot have it is dismissed.
+  Display* display = target.display;
   bool grabbed = false;
   for (int attempt = 0; attempt < 20 && !grabbed; ++attempt) {
     grabbed =
@@ -158,23 +163,34 @@ int RunX11PopupMenu(const X11MenuContext& context, const std::vector<IPopupMenuI
   }
   if (grabbed) XGrabKeyboard(display, target.window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
   XFlush(display);
+  return grabbed;
+}
 
+/// Waits for the display or the caller's wake pipe (drained), at most 100 ms.
+void WaitForEvents(const X11MenuContext& context) {
+  pollfd fds[2] = {{ConnectionNumber(context.display), POLLIN, 0}, {context.wakeFd, POLLIN, 0}};
+  poll(fds, context.wakeFd >= 0 ? 2 : 1, 100);
+  if (context.wakeFd >= 0 && (fds[1].revents & POLLIN)) {
+    char buffer[64];
+    while (read(context.wakeFd, buffer, sizeof buffer) > 0) {
+    }
+  }
+}
+
+/// Feeds the menu's events to menu, redrawing it as they change it, until it is done or stopped; other
+/// windows' events are kept for the caller.
+void TrackMenu(const X11MenuContext& context, const X11Target& target, X11MenuTracker& menu,
+               const std::vector<IPopupMenuItem>& items) {
+  Display* display = context.display;
   FreeTypeTextRenderer renderer;
   renderer.SelectFont(ITextStyle(kTextSize, IRgba(255, 0, 0, 0), "Arial", 0, 0, 0));
-  if (!grabbed) menu.Dismiss();
   while (!menu.Done()) {
     if (context.stop && context.stop->load()) {
       menu.Dismiss();
       break;
     }
     if (XPending(display) == 0) {
-      pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {context.wakeFd, POLLIN, 0}};
-      poll(fds, context.wakeFd >= 0 ? 2 : 1, 100);
-      if (context.wakeFd >= 0 && (fds[1].revents & POLLIN)) {
-        char buffer[64];
-        while (read(context.wakeFd, buffer, sizeof buffer) > 0) {
-        }
-      }
+      WaitForEvents(context);
       continue;
     }
     XEvent event;
@@ -191,6 +207,10 @@ int RunX11PopupMenu(const X11MenuContext& context, const std::vector<IPopupMenuI
     const KeySym sym = event.type == KeyPress ? XLookupKeysym(&key, 0) : NoSymbol;
     if (menu.Handle(event, sym)) Draw(target, menu, items, renderer);
   }
+}
+
+void CloseMenuWindow(const X11Target& target, bool grabbed) {
+  Display* display = target.display;
   if (grabbed) {
     XUngrabKeyboard(display, CurrentTime);
     XUngrabPointer(display, CurrentTime);
@@ -198,5 +218,19 @@ int RunX11PopupMenu(const X11MenuContext& context, const std::vector<IPopupMenuI
   XFreeGC(display, target.gc);
   XDestroyWindow(display, target.window);
   XFlush(display);
+}
+
+}  // namespace
+
+int RunX11PopupMenu(const X11MenuContext& context, const std::vector<IPopupMenuItem>& items, int x, int y,
+                    bool openedByPress) {
+  if (items.empty() || !context.display) return 0;
+  X11MenuTracker menu(items, openedByPress);
+  const X11Target target = OpenMenuWindow(context.display, menu, x, y);
+  if (!target.window) return 0;
+  const bool grabbed = GrabMenuInput(target);
+  if (!grabbed) menu.Dismiss();
+  TrackMenu(context, target, menu, items);
+  CloseMenuWindow(target, grabbed);
   return menu.Result() < 0 ? 0 : menu.Result();
 }
