@@ -90,58 +90,58 @@ int FindParameter(PluginInstance& plugin, const std::string& text) {
                   std::to_string(plugin.NumParams()) + " parameters (see 'vsthost info' for their names)");
 }
 
-float ResolveParameterValue(PluginInstance& plugin, int index, const std::string& text) {
-  const std::string label = plugin.ParamLabel(index);
-  const float original = plugin.GetParam(index);
-  auto displayAt = [&](float v) {
-    plugin.SetParam(index, v);
-    return plugin.ParamDisplay(index);
-  };
+namespace {
 
-  std::vector<std::string> displays(kScanSteps + 1);
-  for (int i = 0; i <= kScanSteps; ++i) displays[i] = displayAt(static_cast<float>(i) / kScanSteps);
+/// What parameter index shows at normalised value v (the parameter is left there).
+std::string DisplayAt(PluginInstance& plugin, int index, float v) {
+  plugin.SetParam(index, v);
+  return plugin.ParamDisplay(index);
+}
 
-  float found = -1.0f;
-  // The middle of the first run of matching grid points: robust for both switches and continuous values.
-  for (int i = 0; i <= kScanSteps && found < 0.0f; ++i) {
+/// The middle of the first run of grid points whose display matches text: robust for both switches and
+/// continuous values. -1 when none matches.
+float MatchOnGrid(const std::vector<std::string>& displays, const std::string& label,
+                  const std::string& text) {
+  for (int i = 0; i <= kScanSteps; ++i) {
     if (!DisplayMatches(displays[i], label, text)) continue;
     int last = i;
     while (last + 1 <= kScanSteps && DisplayMatches(displays[last + 1], label, text)) ++last;
-    found = static_cast<float>(i + last) / 2.0f / kScanSteps;
+    return static_cast<float>(i + last) / 2.0f / kScanSteps;
   }
-  // A numeric display the grid stepped over: bisect between the neighbours that bracket it.
+  return -1.0f;
+}
+
+/// A numeric display the grid stepped over: bisects between the first neighbours that bracket it. -1 when
+/// text is no number or no neighbours bracket it.
+float BisectNumber(PluginInstance& plugin, int index, const std::vector<std::string>& displays,
+                   const std::string& label, const std::string& text) {
   double asked;
-  if (found < 0.0f && ParseNumber(WithoutLabel(text, label), asked)) {
-    for (int i = 0; i < kScanSteps && found < 0.0f; ++i) {
-      double a, b;
-      if (!ParseNumber(displays[i], a) || !ParseNumber(displays[i + 1], b)) continue;
-      if (!((a < asked && asked < b) || (b < asked && asked < a))) continue;
-      float lo = static_cast<float>(i) / kScanSteps, hi = static_cast<float>(i + 1) / kScanSteps;
-      const bool rising = a < b;
-      for (int step = 0; step < kBisectSteps && found < 0.0f; ++step) {
-        const float mid = (lo + hi) / 2.0f;
-        const std::string shown = displayAt(mid);
-        double value;
-        if (DisplayMatches(shown, label, text)) {
-          found = mid;
-        } else if (ParseNumber(shown, value) && ((value < asked) == rising)) {
-          lo = mid;
-        } else {
-          hi = mid;
-        }
+  if (!ParseNumber(WithoutLabel(text, label), asked)) return -1.0f;
+  for (int i = 0; i < kScanSteps; ++i) {
+    double a, b;
+    if (!ParseNumber(displays[i], a) || !ParseNumber(displays[i + 1], b)) continue;
+    if (!((a < asked && asked < b) || (b < asked && asked < a))) continue;
+    float lo = static_cast<float>(i) / kScanSteps, hi = static_cast<float>(i + 1) / kScanSteps;
+    const bool rising = a < b;
+    for (int step = 0; step < kBisectSteps; ++step) {
+      const float mid = (lo + hi) / 2.0f;
+      const std::string shown = DisplayAt(plugin, index, mid);
+      double value;
+      if (DisplayMatches(shown, label, text)) return mid;
+      if (ParseNumber(shown, value) && ((value < asked) == rising)) {
+        lo = mid;
+      } else {
+        hi = mid;
       }
-      // The display cannot show the asked precision: take the point where it steps past the value.
-      if (found < 0.0f) found = (lo + hi) / 2.0f;
     }
+    // The display cannot show the asked precision: take the point where it steps past the value.
+    return (lo + hi) / 2.0f;
   }
-  plugin.SetParam(index, original);
-  if (found >= 0.0f) return found;
+  return -1.0f;
+}
 
-  double normalised;
-  if (ParseNumber(text, normalised) && normalised >= 0.0 && normalised <= 1.0) {
-    return static_cast<float>(normalised);
-  }
-
+/// The distinct displays for an error message: all of them when few, otherwise the first and the last.
+std::string ListDisplays(const std::vector<std::string>& displays) {
   std::vector<std::string> distinct;
   for (const std::string& d : displays) {
     if (distinct.empty() || distinct.back() != d) distinct.push_back(d);
@@ -152,8 +152,30 @@ float ResolveParameterValue(PluginInstance& plugin, int index, const std::string
   } else {
     shown = "from " + Quoted(Trim(distinct.front())) + " to " + Quoted(Trim(distinct.back()));
   }
+  return shown;
+}
+
+}  // namespace
+
+float ResolveParameterValue(PluginInstance& plugin, int index, const std::string& text) {
+  const std::string label = plugin.ParamLabel(index);
+  const float original = plugin.GetParam(index);
+  std::vector<std::string> displays(kScanSteps + 1);
+  for (int i = 0; i <= kScanSteps; ++i)
+    displays[i] = DisplayAt(plugin, index, static_cast<float>(i) / kScanSteps);
+
+  float found = MatchOnGrid(displays, label, text);
+  if (found < 0.0f) found = BisectNumber(plugin, index, displays, label, text);
+  plugin.SetParam(index, original);
+  if (found >= 0.0f) return found;
+
+  double normalised;
+  if (ParseNumber(text, normalised) && normalised >= 0.0 && normalised <= 1.0) {
+    return static_cast<float>(normalised);
+  }
   throw HostError("unknown value " + Quoted(text) + " for parameter " + Quoted(plugin.ParamName(index)) +
-                  ": give a display text (" + shown + ") or a normalised number from 0 to 1");
+                  ": give a display text (" + ListDisplays(displays) +
+                  ") or a normalised number from 0 to 1");
 }
 
 void ApplyAssignment(PluginInstance& plugin, const std::string& assignment) {
