@@ -114,8 +114,15 @@ void Quillmarrow2::UpdateLatency() {
 }
 
 void Quillmarrow2::OnParameterChange(int paramIdx) {
-  const IParameter* param = GetParam(paramIdx);
-  const double value = param ? param->Value() : 0.0;
+  if (paramIdx < 0) {
+    OnEditorCommand(paramIdx);
+  } else if (const IParameter* param = GetParam(paramIdx)) {
+    ApplyParameter(paramIdx, param->Value());
+  }
+  PushParamsToEditor();
+}
+
+void Quillmarrow2::ApplyParameter(int paramIdx, double value) {
   const float v = static_cast<float>(value);
 
   if (paramIdx >= kComb01 && paramIdx <= kComb08) {
@@ -177,11 +184,9 @@ void Quillmarrow2::OnParameterChange(int paramIdx) {
         UpdateLatency();
         break;
       default:
-        if (paramIdx < 0) OnEditorCommand(paramIdx);
         break;
     }
   }
-  PushParamsToEditor();
 }
 
 void Quillmarrow2::CheckProgramChange() {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "dynamics/SimpleLimit.h"
-#include "effect/dsp/LevelDetector.h"
 #include "effect/Quillmarrow2Params.h"
+#include "effect/dsp/LevelDetector.h"
 #include "effect/dsp/ReverbEngine.h"
 #include "framework/graphics/RelaxedAtomic.h"
 #include "framework/vst2/IPluginVST.h"
@@ -58,6 +58,8 @@ class Quillmarrow2 : public IPluginVST {
  private:
   /// The editor's command buttons (-99 .. -88), in Quillmarrow2Commands.cpp.
   void OnEditorCommand(int command);
+  /// Sets the engine, the sleep detector or the limiter from parameter paramIdx's new value.
+  void ApplyParameter(int paramIdx, double value);
 
   /// Sizes the engine and the limiter for sampleRate (Hz) from scratch.
   void ConfigureForSampleRate(float sampleRate);
