@@ -3,6 +3,6 @@
 
 #include "framework/lv2/IPluginLV2.h"
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
   return index == 0 ? IPluginLV2::Descriptor() : nullptr;
 }
