@@ -5,6 +5,8 @@
 #include <pixman.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <random>
 
 #include "raster/RASTER_Blit.h"
@@ -37,99 +39,37 @@ void Report(benchmark::State& state, int64_t pixelsPerIteration) {
   state.counters["Mpix/s"] = benchmark::Counter(double(pixels) / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_Raster_BlitSourceAlpha(benchmark::State& state) {
-  Images& im = Shared();
-  for (auto _ : state) {
-    RASTER_BlitRect(&im.dest, &im.src, 0, 0, 0, 0, kWidth, kHeight, 1.0f,
-                    RASTER_kOpCopy | RASTER_kSourceAlpha);
-    benchmark::ClobberMemory();
-  }
-  Report(state, kWidth * kHeight);
+// One operation repeated by a benchmark, set up before the timing starts.
+using Operation = std::function<void()>;
+
+Operation Blit(float weight, int flags) {
+  return [weight, flags] {
+    Images& im = Shared();
+    RASTER_BlitRect(&im.dest, &im.src, 0, 0, 0, 0, kWidth, kHeight, weight, flags);
+  };
 }
 
-void BM_Raster_CopyHalfWeight(benchmark::State& state) {
-  Images& im = Shared();
-  for (auto _ : state) {
-    RASTER_BlitRect(&im.dest, &im.src, 0, 0, 0, 0, kWidth, kHeight, 0.5f, RASTER_kOpCopy);
-    benchmark::ClobberMemory();
-  }
-  Report(state, kWidth * kHeight);
-}
-
-void BM_Raster_CopyWeight03(benchmark::State& state) {
-  Images& im = Shared();
-  for (auto _ : state) {
-    RASTER_BlitRect(&im.dest, &im.src, 0, 0, 0, 0, kWidth, kHeight, 0.3f, RASTER_kOpCopy);
-    benchmark::ClobberMemory();
-  }
-  Report(state, kWidth * kHeight);
-}
-
-void BM_Raster_BlitSourceAlphaWeight05(benchmark::State& state) {
-  Images& im = Shared();
-  for (auto _ : state) {
-    RASTER_BlitRect(&im.dest, &im.src, 0, 0, 0, 0, kWidth, kHeight, 0.5f,
-                    RASTER_kOpCopy | RASTER_kSourceAlpha);
-    benchmark::ClobberMemory();
-  }
-  Report(state, kWidth * kHeight);
-}
-
-void BM_Raster_CopyFullWeight(benchmark::State& state) {
-  Images& im = Shared();
-  for (auto _ : state) {
-    RASTER_BlitRect(&im.dest, &im.src, 0, 0, 0, 0, kWidth, kHeight, 1.0f, RASTER_kOpCopy);
-    benchmark::ClobberMemory();
-  }
-  Report(state, kWidth * kHeight);
-}
-
-void BM_Raster_ScaleBox2x(benchmark::State& state) {
-  Images& im = Shared();
-  for (auto _ : state) {
-    RASTER_ScaleBlit(&im.dest, &im.src, 0, 0, kWidth / 2, kHeight / 2, 0, 0, kWidth, kHeight, 1.0f,
+Operation ScaleTo(int width, int height) {
+  return [width, height] {
+    Images& im = Shared();
+    RASTER_ScaleBlit(&im.dest, &im.src, 0, 0, width, height, 0, 0, kWidth, kHeight, 1.0f,
                      RASTER_kFilterBilinear);
-    benchmark::ClobberMemory();
-  }
-  Report(state, (kWidth / 2) * (kHeight / 2));
+  };
 }
 
-void BM_Raster_ScaleBilinear133(benchmark::State& state) {
-  Images& im = Shared();
-  for (auto _ : state) {
-    RASTER_ScaleBlit(&im.dest, &im.src, 0, 0, kWidth * 3 / 4, kHeight * 3 / 4, 0, 0, kWidth, kHeight, 1.0f,
-                     RASTER_kFilterBilinear);
-    benchmark::ClobberMemory();
-  }
-  Report(state, (kWidth * 3 / 4) * (kHeight * 3 / 4));
-}
-
-void BM_Raster_RotateBilinear(benchmark::State& state) {
-  Images& im = Shared();
-  for (auto _ : state) {
-    RASTER_RotateBlit(&im.dest, &im.src, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, 0.5f, false, 1.0f,
+Operation Rotate(float radians) {
+  return [radians] {
+    Images& im = Shared();
+    RASTER_RotateBlit(&im.dest, &im.src, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, radians, false, 1.0f,
                       RASTER_kFilterBilinear, 0, 0);
-    benchmark::ClobberMemory();
-  }
-  Report(state, kWidth * kHeight);
+  };
 }
 
-void BM_Raster_Fill(benchmark::State& state) {
-  Images& im = Shared();
-  for (auto _ : state) {
-    RASTER_FillRectangle(&im.dest, 0, 0, kWidth, kHeight, 0xFF336699, 1.0f, RASTER_kOpCopy);
-    benchmark::ClobberMemory();
-  }
-  Report(state, kWidth * kHeight);
-}
-
-void BM_Raster_FillBlend(benchmark::State& state) {
-  Images& im = Shared();
-  for (auto _ : state) {
-    RASTER_FillRectangle(&im.dest, 0, 0, kWidth, kHeight, 0xFF336699, 0.3f, RASTER_kOpCopy);
-    benchmark::ClobberMemory();
-  }
-  Report(state, kWidth * kHeight);
+Operation Fill(float weight) {
+  return [weight] {
+    Images& im = Shared();
+    RASTER_FillRectangle(&im.dest, 0, 0, kWidth, kHeight, 0xFF336699, weight, RASTER_kOpCopy);
+  };
 }
 
 // pixman on the same pixel memory (its a8r8g8b8 is our packing; it treats colours as premultiplied,
@@ -148,93 +88,107 @@ struct PixmanImages {
   }
 };
 
-void Composite(benchmark::State& state, pixman_op_t op, pixman_image_t* src, pixman_image_t* mask,
-               pixman_image_t* dest, int w, int h) {
-  for (auto _ : state) {
-    pixman_image_composite32(op, src, mask, dest, 0, 0, 0, 0, 0, 0, w, h);
-    benchmark::ClobberMemory();
+/// pixman composites the source (optionally through a mask) onto width x height destination pixels; the
+/// source may carry a transform and filter. The images live as long as the operation.
+Operation Composite(pixman_op_t op, int width, int height, const pixman_color_t* maskColour = nullptr,
+                    const pixman_f_transform* transform = nullptr,
+                    pixman_filter_t filter = PIXMAN_FILTER_FAST, const pixman_fixed_t* params = nullptr,
+                    int paramCount = 0) {
+  auto images = std::make_shared<PixmanImages>();
+  std::shared_ptr<pixman_image_t> mask;
+  if (maskColour) mask.reset(pixman_image_create_solid_fill(maskColour), pixman_image_unref);
+  if (transform) {
+    pixman_transform_t t;
+    pixman_transform_from_pixman_f_transform(&t, transform);
+    pixman_image_set_transform(images->src, &t);
+    pixman_image_set_filter(images->src, filter, params, paramCount);
   }
-  Report(state, int64_t(w) * h);
+  return [images, mask, op, width, height] {
+    pixman_image_composite32(op, images->src, mask.get(), images->dest, 0, 0, 0, 0, 0, 0, width, height);
+  };
 }
 
-void BM_Pixman_Over(benchmark::State& state) {
-  PixmanImages p;
-  Composite(state, PIXMAN_OP_OVER, p.src, nullptr, p.dest, kWidth, kHeight);
-}
-
-void BM_Pixman_Src(benchmark::State& state) {
-  PixmanImages p;
-  Composite(state, PIXMAN_OP_SRC, p.src, nullptr, p.dest, kWidth, kHeight);
-}
-
-void BM_Pixman_OverHalfMask(benchmark::State& state) {
-  PixmanImages p;
-  const pixman_color_t half{0x8000, 0x8000, 0x8000, 0x8000};
-  pixman_image_t* mask = pixman_image_create_solid_fill(&half);
-  Composite(state, PIXMAN_OP_OVER, p.src, mask, p.dest, kWidth, kHeight);
-  pixman_image_unref(mask);
-}
-
-void Transformed(benchmark::State& state, const pixman_f_transform& f, pixman_filter_t filter, int w, int h,
-                 const pixman_fixed_t* params = nullptr, int paramCount = 0) {
-  PixmanImages p;
-  pixman_transform_t t;
-  pixman_transform_from_pixman_f_transform(&t, &f);
-  pixman_image_set_transform(p.src, &t);
-  pixman_image_set_filter(p.src, filter, params, paramCount);
-  Composite(state, PIXMAN_OP_SRC, p.src, nullptr, p.dest, w, h);
-}
-
-void BM_Pixman_ScaleBox2x(benchmark::State& state) {
+Operation PixmanScaleBox2x() {
   pixman_f_transform f;
   pixman_f_transform_init_scale(&f, 2.0, 2.0);
   int count = 0;
   pixman_fixed_t* params = pixman_filter_create_separable_convolution(
       &count, pixman_double_to_fixed(2.0), pixman_double_to_fixed(2.0), PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX,
       PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 1, 1);
-  Transformed(state, f, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, kWidth / 2, kHeight / 2, params, count);
-  free(params);
+  Operation op = Composite(PIXMAN_OP_SRC, kWidth / 2, kHeight / 2, nullptr, &f,
+                           PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, count);
+  free(params);  // pixman keeps its own copy
+  return op;
 }
 
-void BM_Pixman_ScaleBilinear133(benchmark::State& state) {
+Operation PixmanScaleBilinear133() {
   pixman_f_transform f;
   pixman_f_transform_init_scale(&f, 4.0 / 3.0, 4.0 / 3.0);
-  Transformed(state, f, PIXMAN_FILTER_BILINEAR, kWidth * 3 / 4, kHeight * 3 / 4);
+  return Composite(PIXMAN_OP_SRC, kWidth * 3 / 4, kHeight * 3 / 4, nullptr, &f, PIXMAN_FILTER_BILINEAR);
 }
 
-void BM_Pixman_RotateBilinear(benchmark::State& state) {
+Operation PixmanRotateBilinear() {
   pixman_f_transform f;
   pixman_f_transform_init_translate(&f, -kWidth / 2.0, -kHeight / 2.0);
   pixman_f_transform_rotate(&f, nullptr, std::cos(0.5), std::sin(0.5));
   pixman_f_transform_translate(&f, nullptr, kWidth / 2.0, kHeight / 2.0);
-  Transformed(state, f, PIXMAN_FILTER_BILINEAR, kWidth, kHeight);
+  return Composite(PIXMAN_OP_SRC, kWidth, kHeight, nullptr, &f, PIXMAN_FILTER_BILINEAR);
 }
 
-void BM_Pixman_Fill(benchmark::State& state) {
-  Images& im = Shared();
-  for (auto _ : state) {
+Operation PixmanFill() {
+  return [] {
+    Images& im = Shared();
     pixman_fill(im.dest.PixelMemory(), kWidth, 32, 0, 0, kWidth, kHeight, 0xFF336699);
-    benchmark::ClobberMemory();
-  }
-  Report(state, kWidth * kHeight);
+  };
 }
+
+struct Case {
+  const char* name;
+  int width, height;       // destination pixels per iteration
+  Operation (*prepare)();  // sets the case up, returns what is timed
+};
+
+const pixman_color_t kHalf{0x8000, 0x8000, 0x8000, 0x8000};
+
+// Each raster case beside the pixman operation doing comparable work.
+const Case kCases[] = {
+    {"BM_Raster_BlitSourceAlpha", kWidth, kHeight,
+     [] { return Blit(1.0f, RASTER_kOpCopy | RASTER_kSourceAlpha); }},
+    {"BM_Pixman_Over", kWidth, kHeight, [] { return Composite(PIXMAN_OP_OVER, kWidth, kHeight); }},
+    {"BM_Raster_CopyHalfWeight", kWidth, kHeight, [] { return Blit(0.5f, RASTER_kOpCopy); }},
+    {"BM_Pixman_OverHalfMask", kWidth, kHeight,
+     [] { return Composite(PIXMAN_OP_OVER, kWidth, kHeight, &kHalf); }},
+    {"BM_Raster_CopyWeight03", kWidth, kHeight, [] { return Blit(0.3f, RASTER_kOpCopy); }},
+    {"BM_Raster_BlitSourceAlphaWeight05", kWidth, kHeight,
+     [] { return Blit(0.5f, RASTER_kOpCopy | RASTER_kSourceAlpha); }},
+    {"BM_Raster_CopyFullWeight", kWidth, kHeight, [] { return Blit(1.0f, RASTER_kOpCopy); }},
+    {"BM_Pixman_Src", kWidth, kHeight, [] { return Composite(PIXMAN_OP_SRC, kWidth, kHeight); }},
+    {"BM_Raster_ScaleBox2x", kWidth / 2, kHeight / 2, [] { return ScaleTo(kWidth / 2, kHeight / 2); }},
+    {"BM_Pixman_ScaleBox2x", kWidth / 2, kHeight / 2, PixmanScaleBox2x},
+    {"BM_Raster_ScaleBilinear133", kWidth * 3 / 4, kHeight * 3 / 4,
+     [] { return ScaleTo(kWidth * 3 / 4, kHeight * 3 / 4); }},
+    {"BM_Pixman_ScaleBilinear133", kWidth * 3 / 4, kHeight * 3 / 4, PixmanScaleBilinear133},
+    {"BM_Raster_RotateBilinear", kWidth, kHeight, [] { return Rotate(0.5f); }},
+    {"BM_Pixman_RotateBilinear", kWidth, kHeight, PixmanRotateBilinear},
+    {"BM_Raster_Fill", kWidth, kHeight, [] { return Fill(1.0f); }},
+    {"BM_Raster_FillBlend", kWidth, kHeight, [] { return Fill(0.3f); }},
+    {"BM_Pixman_Fill", kWidth, kHeight, PixmanFill},
+};
+
+bool RegisterCases() {
+  for (const Case& c : kCases) {
+    benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& state) {
+      const Operation op = c.prepare();
+      for (auto _ : state) {
+        op();
+        benchmark::ClobberMemory();
+      }
+      Report(state, int64_t(c.width) * c.height);
+    });
+  }
+  return true;
+}
+
+const bool kRegistered = RegisterCases();
 
 }  // namespace
-
-BENCHMARK(BM_Raster_BlitSourceAlpha);
-BENCHMARK(BM_Pixman_Over);
-BENCHMARK(BM_Raster_CopyHalfWeight);
-BENCHMARK(BM_Pixman_OverHalfMask);
-BENCHMARK(BM_Raster_CopyWeight03);
-BENCHMARK(BM_Raster_BlitSourceAlphaWeight05);
-BENCHMARK(BM_Raster_CopyFullWeight);
-BENCHMARK(BM_Pixman_Src);
-BENCHMARK(BM_Raster_ScaleBox2x);
-BENCHMARK(BM_Pixman_ScaleBox2x);
-BENCHMARK(BM_Raster_ScaleBilinear133);
-BENCHMARK(BM_Pixman_ScaleBilinear133);
-BENCHMARK(BM_Raster_RotateBilinear);
-BENCHMARK(BM_Pixman_RotateBilinear);
-BENCHMARK(BM_Raster_Fill);
-BENCHMARK(BM_Raster_FillBlend);
-BENCHMARK(BM_Pixman_Fill);
