@@ -2,10 +2,10 @@
 
 #include "effect/dsp/ReverbEngine.h"
 
-// Brings an engine into the state the effect gives it at 44.1 kHz with every parameter at its default:
+// Brings an engine into the state the effect gives it at `rate` with every parameter at its default:
 // Initialise, size type 8, then one setter per parameter in parameter order.
-inline void SetUpDefaultEngine(ReverbEngine& engine) {
-  engine.Initialise(44100.0f, 4.0f);
+inline void SetUpDefaultEngine(ReverbEngine& engine, float rate = 44100.0f) {
+  engine.Initialise(rate, 4.0f);
   engine.SetSizeType(8);
   const float combs[8] = {0.186f, 0.198f, 0.212833f, 0.226f, 0.237f, 0.2485f, 0.2595f, 0.2695f};
   for (int i = 0; i < 8; ++i) engine.SetCombPosition(combs[i], i);
