@@ -50,10 +50,6 @@ class Quillmarrow2 : public IPluginVST {
     if (side == 1) mRightMeter.Store(level);
   }
   bool IsAsleep() const { return mSleepDetector.IsTripped(); }
-  const ReverbEngine& GetEngine() const { return mEngine; }
-  const LevelDetector& GetSleepDetector() const { return mSleepDetector; }
-  bool IsLimiterOn() const { return mLimiterOn; }
-  const simple_dynamics::SimpleLimit& GetLimiter() const { return mLimiter; }
 
  private:
   /// The editor's command buttons (-99 .. -88), in Quillmarrow2Commands.cpp.

@@ -71,38 +71,10 @@ class ReverbEngine {
   void SetGateMode(bool on) { mGateMode = on; }
   void SetBassCut(bool on) { mBassCutOn = on; }
 
-  float GetSampleRate() const { return mSampleRate; }
-
-  // Read access for the owner and for tests.
-  int GetCombMax() const { return mCombMax; }
-  int GetPreMax() const { return mPreMax; }
-  int GetAllpassMax() const { return mAllpassMax; }
-  int GetCombLength(int i) const { return mCombs[i].length; }
-  float GetCombFeedback(int i) const { return mCombs[i].feedback; }
-  int GetAllpassLength(int k, bool right) const {
-    return right ? mRightAllpasses[k].length : mLeftAllpasses[k].length;
-  }
-  int GetPreDelayLength() const { return mPreDelay.length; }
-  int GetSpreadLength() const { return mSpreadLength; }
-  int GetSpreadWriteIndex() const { return mSpreadWrite; }
-  int GetSpreadReadIndex() const { return mSpreadRead; }
-  /// In samples at the reference rate.
-  float GetCombMin() const { return mCombMin; }
-  float GetSizeMultiplier() const { return mSizeMultiplier; }
-  float GetInputGain() const { return mInputGain; }
-  float GetDry() const { return mDry; }
-  float GetWet() const { return mWet; }
-  float GetLevel() const { return mLevel; }
-  int GetActiveCombs() const { return mActiveCombs; }
-  int GetActiveAllpasses() const { return mActiveAllpasses; }
-  bool IsEnabled() const { return mEnabled; }
-  const LevelDetector& GetGateDetector() const { return mGateDetector; }
-  const BassCutFilter& GetBassCut() const { return mBassCut; }
-
+ private:
   /// Multiplier of size type `index` (0..19).
   static float SizeMultiplier(int index);
 
- private:
   // Frames processed per pass of the block path.
   static constexpr int kChunk = 256;
 

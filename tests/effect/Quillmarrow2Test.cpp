@@ -1,6 +1,7 @@
 // The effect class itself: construction, parameter response, block processing, sleep and meters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -11,6 +12,21 @@ namespace {
 
 // Exposes the program index alone, so a program change can be seen without the parameter restore that
 // normally comes with it.
+// Indices in [from, to) whose sample is not zero.
+std::vector<int> Arrivals(const std::vector<double>& v, int from, int to) {
+  std::vector<int> found;
+  for (int i = from; i < to && i < static_cast<int>(v.size()); ++i) {
+    if (v[i] != 0.0) found.push_back(i);
+  }
+  return found;
+}
+
+// The first index at or after `from` whose sample is not zero, or -1.
+int FirstArrival(const std::vector<double>& v, int from = 1) {
+  const std::vector<int> found = Arrivals(v, from, static_cast<int>(v.size()));
+  return found.empty() ? -1 : found.front();
+}
+
 class TestableQuillmarrow2 : public Quillmarrow2 {
  public:
   TestableQuillmarrow2() : Quillmarrow2(nullptr) {}
@@ -19,7 +35,10 @@ class TestableQuillmarrow2 : public Quillmarrow2 {
 
 class Quillmarrow2Test : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Reopen(); }
+
+  // A fresh instance, opened: every line silent, every parameter at its default.
+  void Reopen() {
     plugin = std::make_unique<TestableQuillmarrow2>();
     effect = plugin->GetAEffect();
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
@@ -46,6 +65,16 @@ class Quillmarrow2Test : public ::testing::Test {
     return true;
   }
 
+  // An impulse of 0.5 on both channels, then silence, in blocks of 512: the left output.
+  std::vector<double> ImpulseResponse(int frames) {
+    std::vector<double> response;
+    for (int start = 0; start < frames; start += 512) {
+      Block(std::min(512, frames - start), 0.0, 0.0, start == 0 ? 0 : -1);
+      response.insert(response.end(), outLeft.begin(), outLeft.end());
+    }
+    return response;
+  }
+
   double OutputEnergy() const {
     double e = 0.0;
     for (size_t i = 0; i < outLeft.size(); ++i) e += outLeft[i] * outLeft[i] + outRight[i] * outRight[i];
@@ -57,45 +86,82 @@ class Quillmarrow2Test : public ::testing::Test {
   std::vector<double> inLeft, inRight, outLeft, outRight;
 };
 
-TEST_F(Quillmarrow2Test, ConstructionSetsUpEngineAndLimiter) {
+TEST_F(Quillmarrow2Test, ConstructionGivesTheDefaultProgramWithTheLimiterOn) {
   EXPECT_EQ(plugin->NParams(), 28);
   EXPECT_EQ(plugin->NPresets(), 64);
   EXPECT_EQ(plugin->GetParam(kComb01)->Value(), 0.186);
-  EXPECT_EQ(plugin->GetEngine().GetCombMax(), 176400);
-  EXPECT_EQ(plugin->GetEngine().GetCombLength(0), 984);
-  EXPECT_EQ(plugin->GetLimiter().GetLookAhead(), 220);
-  EXPECT_NEAR(plugin->GetLimiter().GetThreshold(), 0.94406f, 1e-5f);
-  EXPECT_TRUE(plugin->IsLimiterOn());
-  EXPECT_EQ(plugin->GetSleepDetector().GetLimit(), 50);
+  EXPECT_EQ(plugin->GetLatency(), 220);  // the limiter's look-ahead, 5 ms
   EXPECT_EQ(plugin->GetMeterLevel(0), 0.0);
   EXPECT_EQ(plugin->GetMeterLevel(1), 0.0);
   EXPECT_FALSE(plugin->IsAsleep());
+  // The dry impulse comes out behind the look-ahead.
+  const std::vector<double> response = ImpulseResponse(1024);
+  EXPECT_EQ(FirstArrival(response, 0), 220);
 }
 
-TEST_F(Quillmarrow2Test, ParametersReachTheEngine) {
-  SetParam(kNumcombs, 0.0f);
-  EXPECT_EQ(plugin->GetEngine().GetActiveCombs(), 1);
-  SetParam(kNumcombs, 1.0f);
-  EXPECT_EQ(plugin->GetEngine().GetActiveCombs(), 8);
-  SetParam(kNumallpass, 0.0f);
-  EXPECT_EQ(plugin->GetEngine().GetActiveAllpasses(), 0);
-  EXPECT_FLOAT_EQ(plugin->GetEngine().GetInputGain(), 1.5f);
-  SetParam(kQMlevel, 1.0f);
-  EXPECT_FLOAT_EQ(plugin->GetEngine().GetLevel(), 1.5f);
-  SetParam(kType, 1.0f);
-  EXPECT_FLOAT_EQ(plugin->GetEngine().GetSizeMultiplier(), 10.0f);
-  SetParam(kQMpreDelay, 1.0f);
-  EXPECT_EQ(plugin->GetEngine().GetPreDelayLength(), 17632);
-  SetParam(kSleepAmt, 0.0f);
-  EXPECT_EQ(plugin->GetSleepDetector().GetLimit(), 2000);
-  SetParam(kSleepAmt, 1.0f);
-  EXPECT_EQ(plugin->GetSleepDetector().GetLimit(), 50);
+TEST_F(Quillmarrow2Test, LimiterHoldsTheOutputAtMinusHalfADecibel) {
+  SetParam(kQMmix, 0.0f);  // dry only, times the level 1.2: 0.9 in would be 1.08 out
+  double peak = 0.0;
+  for (int block = 0; block < 20; ++block) {
+    Block(512, 0.9, -0.9);
+    for (size_t i = 0; i < outLeft.size(); ++i)
+      peak = std::max({peak, std::fabs(outLeft[i]), std::fabs(outRight[i])});
+  }
+  // The gain follows a step to within 1 % in the look-ahead time: the peak overshoots by that much of the
+  // reduction at most.
+  EXPECT_LE(peak, 0.94406 + 0.01 * (1.08 - 0.94406));
+  EXPECT_NEAR(outLeft.back(), 0.94406, 1e-4);  // settled at the threshold
+  EXPECT_NEAR(outRight.back(), -0.94406, 1e-4);
+
   SetParam(kLimit, 0.0f);
-  EXPECT_FALSE(plugin->IsLimiterOn());
-  SetParam(kLimit, 1.0f);
-  EXPECT_TRUE(plugin->IsLimiterOn());
+  EXPECT_EQ(plugin->GetLatency(), 0);
+  Block(512, 0.9, -0.9);
+  EXPECT_FLOAT_EQ(outLeft.back(), 0.9 * 1.2);
+}
+
+// Each parameter measured on a fresh instance's impulse response, with the limiter's look-ahead, the
+// all-passes and the bass cut out of the way: the echoes then arrive where the engine puts them, as single
+// samples.
+TEST_F(Quillmarrow2Test, ParametersReachTheSound) {
+  const auto reopen = [&] {
+    Reopen();
+    SetParam(kLimit, 0.0f);
+    SetParam(kNumallpass, 0.0f);
+    SetParam(kBass_cut, 0.0f);
+  };
+  // Defaults: eight combs, the first 984 samples long, behind one sample of pre-delay. An impulse of 0.5 on
+  // both channels: dry 0.4 and level 1.2 on the input, wet 0.9 and the input gain 1.5 (no all-passes) on
+  // the echoes.
+  reopen();
+  std::vector<double> r = ImpulseResponse(2000);
+  EXPECT_EQ(Arrivals(r, 1, 2 * 984 + 1).size(), 8u);
+  EXPECT_EQ(FirstArrival(r), 985);
+  EXPECT_FLOAT_EQ(r[0], 0.5 * 0.4 * 1.2);
+  EXPECT_FLOAT_EQ(r[985], 0.9 * 1.2 * 0.015 * 1.5);
+
+  reopen();
+  SetParam(kNumcombs, 0.0f);  // one comb
+  EXPECT_EQ(Arrivals(ImpulseResponse(2000), 1, 2 * 984 + 1).size(), 1u);
+
+  reopen();
+  SetParam(kQMlevel, 1.0f);  // level 1.5
+  r = ImpulseResponse(2000);
+  EXPECT_FLOAT_EQ(r[0], 0.5 * 0.4 * 1.5);
+  EXPECT_FLOAT_EQ(r[985], 0.9 * 1.5 * 0.015 * 1.5);
+
+  reopen();
+  SetParam(kType, 1.0f);  // "DELAYS 4"
+  EXPECT_EQ(FirstArrival(ImpulseResponse(40000)), 32811);
+
+  reopen();
+  SetParam(kQMpreDelay, 1.0f);
+  EXPECT_EQ(FirstArrival(ImpulseResponse(20000)), 17632 + 984);
+
+  reopen();
   SetParam(kEnable, 0.0f);
-  EXPECT_FALSE(plugin->GetEngine().IsEnabled());
+  Block(512, 0.5, -0.5);
+  EXPECT_TRUE(OutputSilent());
+
   // "Time" has shape 0.2: host value 0.5 is plain 0.5^0.2.
   SetParam(kQMtime, 0.5f);
   EXPECT_NEAR(plugin->GetParam(kQMtime)->Value(), 0.8706, 1e-4);
@@ -176,6 +242,17 @@ TEST_F(Quillmarrow2Test, WithSleepOffItFallsAsleepAfter2002SilentBlocks) {
   }
   Block(8);
   EXPECT_TRUE(plugin->IsAsleep());
+
+  // Off and on again: 52 silent blocks.
+  Reopen();
+  SetParam(kSleepAmt, 0.0f);
+  SetParam(kSleepAmt, 1.0f);
+  for (int block = 1; block <= 51; ++block) {
+    Block(8);
+    ASSERT_FALSE(plugin->IsAsleep()) << block;
+  }
+  Block(8);
+  EXPECT_TRUE(plugin->IsAsleep());
 }
 
 TEST_F(Quillmarrow2Test, MetersRiseBySixtyAndFallByTenPercentPerBlock) {
@@ -215,15 +292,33 @@ TEST_F(Quillmarrow2Test, ProgramChangeClearsTheTailOnlyOnce) {
   EXPECT_GT(OutputEnergy(), ringing * 0.5);
 }
 
+// A loaded program sounds as its values set one by one from the host would.
 TEST_F(Quillmarrow2Test, LoadingAProgramAppliesItsValues) {
+  for (int program : {9, 20}) {
+    Reopen();
+    effect->dispatcher(effect, effSetProgram, 0, program, nullptr, 0.0f);
+    EXPECT_EQ(plugin->GetCurrentPresetIdx(), program);
+    auto byHand = std::make_unique<TestableQuillmarrow2>();
+    AEffect* handEffect = byHand->GetAEffect();
+    handEffect->dispatcher(handEffect, effOpen, 0, 0, nullptr, 0.0f);
+    for (int i = 0; i < plugin->NParams(); ++i) {
+      handEffect->setParameter(handEffect, i, static_cast<float>(plugin->GetParam(i)->GetNormalized()));
+    }
+    const std::vector<double> loaded = ImpulseResponse(44100);
+    std::swap(plugin, byHand);
+    const std::vector<double> expected = ImpulseResponse(44100);
+    std::swap(plugin, byHand);
+    EXPECT_EQ(loaded, expected) << program;
+    EXPECT_GT(Arrivals(loaded, 1, 44100).size(), 100u) << program;
+  }
+  // "DELAYS 2" with 3 % pre-delay; program 20 holds the factory "Default" (program 0 took the live values
+  // when it was left).
+  Reopen();
   effect->dispatcher(effect, effSetProgram, 0, 13, nullptr, 0.0f);
-  EXPECT_EQ(plugin->GetCurrentPresetIdx(), 13);
-  EXPECT_FLOAT_EQ(plugin->GetEngine().GetSizeMultiplier(), 6.0f);
-  EXPECT_EQ(plugin->GetEngine().GetPreDelayLength(), static_cast<int>(17640.0f * 0.03f));
-  // Program 20 holds the factory "Default" (program 0 took the live values when it was left).
+  EXPECT_EQ(plugin->GetParam(kType)->Value(), 17.0);
+  EXPECT_FLOAT_EQ(static_cast<float>(plugin->GetParam(kQMpreDelay)->Value()), 0.03f);
   effect->dispatcher(effect, effSetProgram, 0, 20, nullptr, 0.0f);
   EXPECT_EQ(plugin->GetParam(kComb01)->Value(), 0.19);
-  EXPECT_EQ(plugin->GetEngine().GetCombLength(0), static_cast<int>(176400.0f * 0.1f * 0.3f * 0.19f));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The effect at every host sample rate: the same settings mean the same sound in seconds and Hz, and a
-// rate change, even while audio runs, leaves the effect as a fresh one at the new rate.
+// rate change, even while audio runs, leaves the effect as a fresh one at the new rate. (The engine's lines
+// and bass cut at each rate are measured in ReverbEngineTest.)
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <memory>
 #include <vector>
 
@@ -70,26 +70,6 @@ double ReverberationTime(const std::vector<double>& left, const std::vector<doub
   return -60.0 / slope;
 }
 
-// Frequency (Hz) at which the bass cut's response is 3 dB below its passband, found by bisection.
-double BassCutCorner(const BassCutFilter& f, float rate) {
-  const auto gainDb = [&](double hz) {
-    const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * hz / rate), z2 = z1 * z1;
-    const std::complex<double> h = (double(f.b0) + double(f.b1) * z1 + double(f.b2) * z2) /
-                                   (1.0 + double(f.a1) * z1 + double(f.a2) * z2);
-    return 20.0 * std::log10(std::abs(h));
-  };
-  double lo = 1.0, hi = 5000.0;
-  for (int step = 0; step < 60; ++step) {
-    const double mid = 0.5 * (lo + hi);
-    (gainDb(mid) < -3.0 ? lo : hi) = mid;
-  }
-  return lo;
-}
-
-struct Measured {
-  double reverberation, bassCut, lookAheadMs;
-};
-
 // A pulse band-limited to 3 kHz, the same pulse in seconds at every rate, followed by silence up to
 // `seconds`: a bare one-sample impulse would put energy up to each rate's Nyquist frequency, where the
 // damping rightly decays fast, and a decay estimate would measure the bandwidth instead of the reverb.
@@ -106,30 +86,46 @@ std::vector<double> Pulse(float rate, float seconds) {
   return pulse;
 }
 
-Measured Measure(float rate, int program) {
+// Reverberation time (s) of a program at a rate.
+double Reverberation(float rate, int program) {
   auto plugin = OpenAt(rate, program);
   AEffect* effect = plugin->GetAEffect();
   effect->setParameter(effect, kQMmix, 1.0f);  // the reverb alone: the dry impulse would dominate the decay
   std::vector<double> impulse = Pulse(rate, 3.0f), left, right;
   Render(*plugin, impulse, left, right);
-  return {ReverberationTime(left, right, rate), BassCutCorner(plugin->GetEngine().GetBassCut(), rate),
-          1000.0 * plugin->GetLimiter().GetLookAhead() / rate};
+  return ReverberationTime(left, right, rate);
 }
 
-TEST(SampleRate, ReverberationBassCutAndLookAheadKeepTheirTimesAndFrequencies) {
+TEST(SampleRate, ReverberationKeepsItsTime) {
   for (int program : {0, 9, 11, 16}) {
-    const Measured reference = Measure(44100.0f, program);
-    ASSERT_GT(reference.reverberation, 0.1) << program;
-    EXPECT_NEAR(reference.bassCut, 130.1, 1.0);  // cutoff 165.4 Hz with damping 1
-    EXPECT_NEAR(reference.lookAheadMs, 4.99, 0.01);
+    const double reference = Reverberation(44100.0f, program);
+    ASSERT_GT(reference, 0.1) << program;
     for (float rate : kRates) {
-      const Measured m = Measure(rate, program);
-      EXPECT_NEAR(m.reverberation, reference.reverberation, 0.02 * reference.reverberation)
+      EXPECT_NEAR(Reverberation(rate, program), reference, 0.02 * reference)
           << "program " << program << " at " << rate << " Hz";
-      EXPECT_NEAR(m.bassCut, reference.bassCut, 0.01 * reference.bassCut) << rate;
-      // Whole samples: within one sample of 5 ms.
-      EXPECT_NEAR(m.lookAheadMs, 5.0, 1000.0 / rate) << rate;
     }
+  }
+}
+
+// The limiter looks 5 ms ahead, in whole samples, and the host is told so: the dry signal comes out that
+// many samples late.
+TEST(SampleRate, LimiterLookAheadKeepsItsTimeAndIsTheReportedLatency) {
+  const struct {
+    float rate;
+    int lookAhead;
+  } rows[] = {{44100.0f, 220}, {48000.0f, 240}, {88200.0f, 441},
+              {96000.0f, 480}, {22050.0f, 110}, {192000.0f, 960}};
+  for (const auto& row : rows) {
+    auto plugin = OpenAt(row.rate, 0);
+    AEffect* effect = plugin->GetAEffect();
+    effect->setParameter(effect, kQMmix, 0.0f);  // dry only
+    EXPECT_EQ(plugin->GetLatency(), row.lookAhead) << row.rate;
+    std::vector<double> impulse(1024, 0.0), left, right;
+    impulse[0] = 0.5;
+    Render(*plugin, impulse, left, right);
+    size_t first = 0;
+    while (first < left.size() && left[first] == 0.0) ++first;
+    EXPECT_EQ(first, size_t(row.lookAhead)) << row.rate;
   }
 }
 
@@ -155,37 +151,30 @@ TEST(SampleRate, EveryProgramsReverbArrivesBeforeTheEffectSleeps) {
   }
 }
 
-TEST(SampleRate, SizesFollowTheRate) {
-  const struct {
-    float rate;
-    int combMax, lastComb, lookAhead, spreadWrite;
-  } rows[] = {
-      {44100.0f, 176400, 1426, 220, 2700}, {48000.0f, 192000, 1552, 240, 2939},
-      {88200.0f, 352800, 2852, 441, 5400}, {96000.0f, 384000, 3104, 480, 5878},
-      {22050.0f, 88200, 713, 110, 1350},
-  };
-  for (const auto& row : rows) {
-    auto plugin = OpenAt(row.rate, 0);
-    const ReverbEngine& engine = plugin->GetEngine();
-    EXPECT_EQ(engine.GetCombMax(), row.combMax) << row.rate;
-    EXPECT_EQ(engine.GetCombLength(7), row.lastComb) << row.rate;
-    EXPECT_EQ(plugin->GetLimiter().GetLookAhead(), row.lookAhead) << row.rate;
-    EXPECT_EQ(engine.GetSpreadWriteIndex(), row.spreadWrite) << row.rate;
-    EXPECT_EQ(plugin->GetLatency(), row.lookAhead) << row.rate;
-  }
-}
-
+// A rate the engine is not built for leaves the effect at the one it had (nonsense) or at the nearest one it
+// is built for: it then sounds as a fresh instance at that rate.
 TEST(SampleRate, HostRatesOutsideTheEngineRangeAreHeldToIt) {
-  auto plugin = OpenAt(44100.0f, 0);
-  AEffect* effect = plugin->GetAEffect();
-  for (float nonsense : {0.0f, -48000.0f, std::nanf("")}) {
-    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, nonsense);
-    EXPECT_EQ(plugin->GetEngine().GetSampleRate(), 44100.0f) << nonsense;
+  const std::vector<double> pulse = Pulse(44100.0f, 0.5f);
+  const auto render = [&](Quillmarrow2& plugin) {
+    std::vector<double> left, right;
+    Render(plugin, pulse, left, right);
+    return left;
+  };
+  const struct {
+    float requested;
+    double held;
+  } rows[] = {{0.0f, 44100.0},
+              {-48000.0f, 44100.0},
+              {std::nanf(""), 44100.0},
+              {1e7f, Quillmarrow2::kMaxSampleRate},
+              {100.0f, Quillmarrow2::kMinSampleRate}};
+  for (const auto& row : rows) {
+    auto plugin = OpenAt(44100.0f, 11);
+    AEffect* effect = plugin->GetAEffect();
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, row.requested);
+    auto fresh = OpenAt(static_cast<float>(row.held), 11);
+    EXPECT_EQ(render(*plugin), render(*fresh)) << row.requested;
   }
-  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 1e7f);
-  EXPECT_EQ(plugin->GetEngine().GetSampleRate(), static_cast<float>(Quillmarrow2::kMaxSampleRate));
-  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 100.0f);
-  EXPECT_EQ(plugin->GetEngine().GetSampleRate(), static_cast<float>(Quillmarrow2::kMinSampleRate));
 }
 
 // A rate change while audio runs (hosts do not always suspend first), and back: afterwards the effect
