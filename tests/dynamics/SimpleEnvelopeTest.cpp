@@ -8,28 +8,34 @@
 namespace simple_dynamics {
 namespace {
 
+// How many samples a one-pole follower with this coefficient takes to leave `fraction` of a step.
+double SamplesToReach(float coefficient, double fraction) {
+  return std::log(fraction) / std::log(static_cast<double>(coefficient));
+}
+
+const double kOneOverE = std::exp(-1.0);
+
 TEST(EnvelopeDetector, CoefficientFallsToOneOverEAfterTheTimeConstant) {
   EnvelopeDetector detector(10.0f, 44100.0f);
-  EXPECT_FLOAT_EQ(detector.GetCoefficient(), static_cast<float>(std::exp(-1.0 / 441.0)));
+  EXPECT_NEAR(SamplesToReach(detector.GetCoefficient(), kOneOverE), 441.0, 0.05);  // 10 ms
   EXPECT_FLOAT_EQ(detector.GetTimeMs(), 10.0f);
   EXPECT_FLOAT_EQ(detector.GetSampleRate(), 44100.0f);
 
   detector.SetSampleRate(48000.0f);
-  EXPECT_FLOAT_EQ(detector.GetCoefficient(), static_cast<float>(std::exp(-1.0 / 480.0)));
+  EXPECT_NEAR(SamplesToReach(detector.GetCoefficient(), kOneOverE), 480.0, 0.05);
   detector.SetTimeMs(1.0f);
-  EXPECT_FLOAT_EQ(detector.GetCoefficient(), static_cast<float>(std::exp(-1.0 / 48.0)));
+  EXPECT_NEAR(SamplesToReach(detector.GetCoefficient(), kOneOverE), 48.0, 0.005);
 }
 
 TEST(EnvelopeDetector, FastVariantSettlesToOnePercentAfterTheTimeConstant) {
   SimpleLimit::FastEnvelope attack(1.0f, 44100.0f);
   // Built as a plain detector: the fast rule applies from the first change on.
-  EXPECT_FLOAT_EQ(attack.GetCoefficient(), static_cast<float>(std::exp(-1.0 / 44.1)));
+  EXPECT_NEAR(SamplesToReach(attack.GetCoefficient(), kOneOverE), 44.1, 0.005);
+  // From then on a step has settled to 1 % after the time: 220.5 samples for 5 ms, 882 for 20 ms.
   attack.SetTimeMs(5.0f);
-  EXPECT_NEAR(attack.GetCoefficient(), 0.979331f, 1e-6f);
+  EXPECT_NEAR(SamplesToReach(attack.GetCoefficient(), 0.01), 220.5, 0.05);
   attack.SetTimeMs(20.0f);
-  EXPECT_NEAR(attack.GetCoefficient(), 0.994792f, 1e-6f);
-  // After 882 samples (20 ms) a unit step has settled to 1 %.
-  EXPECT_NEAR(std::pow(attack.GetCoefficient(), 882.0), 0.01, 1e-5);
+  EXPECT_NEAR(SamplesToReach(attack.GetCoefficient(), 0.01), 882.0, 0.1);
 }
 
 TEST(AttRelEnvelope, ForwardsToItsTwoDetectors) {
@@ -43,7 +49,7 @@ TEST(AttRelEnvelope, ForwardsToItsTwoDetectors) {
   EXPECT_FLOAT_EQ(envelope.GetReleaseMs(), 40.0f);
   EXPECT_FLOAT_EQ(envelope.GetSampleRate(), 96000.0f);
   EXPECT_FLOAT_EQ(envelope.Release().GetSampleRate(), 96000.0f);
-  EXPECT_FLOAT_EQ(envelope.Attack().GetCoefficient(), static_cast<float>(std::exp(-1.0 / 288.0)));
+  EXPECT_NEAR(SamplesToReach(envelope.Attack().GetCoefficient(), kOneOverE), 288.0, 0.05);  // 3 ms at 96 kHz
 }
 
 using EnvelopeDetectorDeathTest = ::testing::Test;

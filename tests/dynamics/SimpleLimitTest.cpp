@@ -9,6 +9,11 @@
 namespace simple_dynamics {
 namespace {
 
+// How many samples a one-pole follower with this coefficient takes to leave `fraction` of a step.
+double SamplesToReach(float coefficient, double fraction) {
+  return std::log(fraction) / std::log(static_cast<double>(coefficient));
+}
+
 // The effect's configuration at 44.1 kHz.
 class ConfiguredLimit : public ::testing::Test {
  protected:
@@ -30,16 +35,17 @@ TEST(SimpleLimit, ConstructedWithUnityThresholdAndOneMillisecondLookAhead) {
   EXPECT_FLOAT_EQ(limit.GetEnvelope(), 1.0f);
   EXPECT_FLOAT_EQ(limit.GetAttackMs(), 1.0f);
   EXPECT_FLOAT_EQ(limit.GetReleaseMs(), 10.0f);
-  EXPECT_FLOAT_EQ(limit.GetAttackCoefficient(), static_cast<float>(std::pow(0.01, 1.0 / 44.1)));
-  // The release keeps the plain rule until its time is set.
-  EXPECT_FLOAT_EQ(limit.GetReleaseCoefficient(), static_cast<float>(std::exp(-1.0 / 441.0)));
+  // The attack settles to 1 % in its time; the release keeps the plain rule (1 / e) until its time is set.
+  EXPECT_NEAR(SamplesToReach(limit.GetAttackCoefficient(), 0.01), 44.1, 0.005);
+  EXPECT_NEAR(SamplesToReach(limit.GetReleaseCoefficient(), std::exp(-1.0)), 441.0, 0.05);
 }
 
 TEST_F(ConfiguredLimit, EffectSettingsGiveThresholdLookAheadAndCoefficients) {
   EXPECT_NEAR(limit.GetThreshold(), 0.94406f, 1e-5f);
   EXPECT_EQ(limit.GetLookAhead(), 220);
-  EXPECT_NEAR(limit.GetAttackCoefficient(), 0.979331f, 1e-6f);
-  EXPECT_NEAR(limit.GetReleaseCoefficient(), 0.994792f, 1e-6f);
+  // Both settle to 1 % in their times: 5 and 20 ms.
+  EXPECT_NEAR(SamplesToReach(limit.GetAttackCoefficient(), 0.01), 220.5, 0.05);
+  EXPECT_NEAR(SamplesToReach(limit.GetReleaseCoefficient(), 0.01), 882.0, 0.1);
   EXPECT_FLOAT_EQ(limit.GetSampleRate(), 44100.0f);
 }
 
@@ -67,11 +73,11 @@ TEST(SimpleLimit, ResetStateMovesTheEnvelopeToTheThreshold) {
 }
 
 TEST_F(ConfiguredLimit, SampleRateChangesCoefficientsButNotTheLookAhead) {
-  const float attackBefore = limit.GetAttackCoefficient();
   limit.SetSampleRate(96000.0f);
   EXPECT_EQ(limit.GetLookAhead(), 220);
-  EXPECT_GT(limit.GetAttackCoefficient(), attackBefore);
-  EXPECT_NEAR(limit.GetAttackCoefficient(), std::pow(0.01, 1.0 / 480.0), 1e-6);
+  // Still 5 and 20 ms, in samples at 96 kHz.
+  EXPECT_NEAR(SamplesToReach(limit.GetAttackCoefficient(), 0.01), 480.0, 0.1);
+  EXPECT_NEAR(SamplesToReach(limit.GetReleaseCoefficient(), 0.01), 1920.0, 0.5);
 }
 
 TEST_F(ConfiguredLimit, QuietSignalPassesUnchangedAfterTheLookAhead) {
