@@ -7,26 +7,12 @@
 #include <vector>
 
 #include "effect/Quillmarrow2.h"
+#include "tests/effect/Arrivals.h"
 
 namespace {
 
 // Exposes the program index alone, so a program change can be seen without the parameter restore that
 // normally comes with it.
-// Indices in [from, to) whose sample is not zero.
-std::vector<int> Arrivals(const std::vector<double>& v, int from, int to) {
-  std::vector<int> found;
-  for (int i = from; i < to && i < static_cast<int>(v.size()); ++i) {
-    if (v[i] != 0.0) found.push_back(i);
-  }
-  return found;
-}
-
-// The first index at or after `from` whose sample is not zero, or -1.
-int FirstArrival(const std::vector<double>& v, int from = 1) {
-  const std::vector<int> found = Arrivals(v, from, static_cast<int>(v.size()));
-  return found.empty() ? -1 : found.front();
-}
-
 class TestableQuillmarrow2 : public Quillmarrow2 {
  public:
   TestableQuillmarrow2() : Quillmarrow2(nullptr) {}
@@ -235,24 +221,22 @@ TEST_F(Quillmarrow2Test, WakingBlockIsProcessedAsAnAwakeEffectWould) {
 }
 
 TEST_F(Quillmarrow2Test, WithSleepOffItFallsAsleepAfter2002SilentBlocks) {
+  // Silent blocks until the effect sleeps, 0 if it still does not after `most`.
+  const auto silentBlocksUntilAsleep = [&](int most) {
+    for (int block = 1; block <= most; ++block) {
+      Block(8);
+      if (plugin->IsAsleep()) return block;
+    }
+    return 0;
+  };
   SetParam(kSleepAmt, 0.0f);
-  for (int block = 1; block <= 2001; ++block) {
-    Block(8);
-    ASSERT_FALSE(plugin->IsAsleep()) << block;
-  }
-  Block(8);
-  EXPECT_TRUE(plugin->IsAsleep());
+  EXPECT_EQ(silentBlocksUntilAsleep(3000), 2002);
 
   // Off and on again: 52 silent blocks.
   Reopen();
   SetParam(kSleepAmt, 0.0f);
   SetParam(kSleepAmt, 1.0f);
-  for (int block = 1; block <= 51; ++block) {
-    Block(8);
-    ASSERT_FALSE(plugin->IsAsleep()) << block;
-  }
-  Block(8);
-  EXPECT_TRUE(plugin->IsAsleep());
+  EXPECT_EQ(silentBlocksUntilAsleep(3000), 52);
 }
 
 TEST_F(Quillmarrow2Test, MetersRiseBySixtyAndFallByTenPercentPerBlock) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effect/dsp/ReverbEngine.h"
+#include "tests/effect/Arrivals.h"
 #include "tests/effect/EngineSetup.h"
 
 namespace {
@@ -19,21 +20,6 @@ constexpr double kPi = 3.14159265358979323846;
 struct Response {
   std::vector<float> left, right;
 };
-
-// Indices in [from, to) whose sample is not zero.
-std::vector<int> Arrivals(const std::vector<float>& v, int from, int to) {
-  std::vector<int> found;
-  for (int i = from; i < to && i < static_cast<int>(v.size()); ++i) {
-    if (v[i] != 0.0f) found.push_back(i);
-  }
-  return found;
-}
-
-// The first index at or after `from` whose sample is not zero, or -1.
-int FirstArrival(const std::vector<float>& v, int from = 1) {
-  const std::vector<int> found = Arrivals(v, from, static_cast<int>(v.size()));
-  return found.empty() ? -1 : found.front();
-}
 
 // An impulse (left, right) into the engine, then silence; the comb, all-pass and spread lines start empty.
 Response Impulse(ReverbEngine& engine, int frames, float left = 1.0f, float right = 0.0f) {
