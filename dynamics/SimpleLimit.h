@@ -46,8 +46,6 @@ class SimpleLimit {
 
   /// Linear threshold.
   float GetThreshold() const { return mThreshold; }
-  /// Smoothed gain-reduction envelope (linear); the gain applied is threshold / envelope.
-  float GetEnvelope() const { return mEnvelope; }
   float GetAttackCoefficient() const { return mAttack.GetCoefficient(); }
   float GetReleaseCoefficient() const { return mRelease.GetCoefficient(); }
 

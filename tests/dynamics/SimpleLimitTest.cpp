@@ -9,6 +9,18 @@
 namespace simple_dynamics {
 namespace {
 
+// The level a steady input of 2.0 on both channels settles at: the threshold (the gain envelope comes to
+// rest within a rounding step of the input).
+float SettledLevel(SimpleLimit& limit) {
+  float l = 0.0f;
+  for (int i = 0; i < 20000; ++i) {
+    l = 2.0f;
+    float r = 2.0f;
+    limit.Process(l, r);
+  }
+  return l;
+}
+
 // How many samples a one-pole follower with this coefficient takes to leave `fraction` of a step.
 double SamplesToReach(float coefficient, double fraction) {
   return std::log(fraction) / std::log(static_cast<double>(coefficient));
@@ -31,8 +43,13 @@ TEST(SimpleLimit, ConstructedWithUnityThresholdAndOneMillisecondLookAhead) {
   SimpleLimit limit;
   EXPECT_EQ(limit.GetLookAhead(), 44);
   EXPECT_FLOAT_EQ(limit.GetThresholdDb(), 0.0f);
-  EXPECT_FLOAT_EQ(limit.GetThreshold(), 1.0f);
-  EXPECT_FLOAT_EQ(limit.GetEnvelope(), 1.0f);
+  // Unity threshold with the gain at rest: a signal just below full scale passes unchanged, 44 samples late.
+  for (int i = 0; i < 100; ++i) {
+    float l = i % 2 ? 0.99f : -0.99f, r = 0.5f;
+    limit.Process(l, r);
+    ASSERT_EQ(l, i < 44 ? 0.0f : (i % 2 ? 0.99f : -0.99f)) << i;
+  }
+  EXPECT_FLOAT_EQ(SettledLevel(limit), 1.0f);
   EXPECT_FLOAT_EQ(limit.GetAttackMs(), 1.0f);
   EXPECT_FLOAT_EQ(limit.GetReleaseMs(), 10.0f);
   // The attack settles to 1 % in its time; the release keeps the plain rule (1 / e) until its time is set.
@@ -41,7 +58,7 @@ TEST(SimpleLimit, ConstructedWithUnityThresholdAndOneMillisecondLookAhead) {
 }
 
 TEST_F(ConfiguredLimit, EffectSettingsGiveThresholdLookAheadAndCoefficients) {
-  EXPECT_NEAR(limit.GetThreshold(), 0.94406f, 1e-5f);
+  EXPECT_NEAR(SettledLevel(limit), 0.94406f, 1e-5f);
   EXPECT_EQ(limit.GetLookAhead(), 220);
   // Both settle to 1 % in their times: 5 and 20 ms.
   EXPECT_NEAR(SamplesToReach(limit.GetAttackCoefficient(), 0.01), 220.5, 0.05);
@@ -64,12 +81,23 @@ TEST(SimpleLimit, ThresholdIsTheDoubleExponentialRoundedOnce) {
   }
 }
 
-TEST(SimpleLimit, ResetStateMovesTheEnvelopeToTheThreshold) {
-  SimpleLimit limit;
-  limit.SetThresholdDb(-6.0f);
-  EXPECT_FLOAT_EQ(limit.GetEnvelope(), 1.0f);
-  limit.ResetState();
-  EXPECT_FLOAT_EQ(limit.GetEnvelope(), limit.GetThreshold());
+// A lowered threshold leaves the gain envelope where the old one had it until ResetState rests it at the new
+// one: a quiet signal first comes out at half its level (threshold -6 dB over an envelope at 1), after the
+// reset unchanged.
+TEST(SimpleLimit, ResetStateRestsTheGainAtTheThreshold) {
+  for (bool reset : {false, true}) {
+    SimpleLimit limit;
+    limit.SetThresholdDb(-6.0f);
+    if (reset) limit.ResetState();
+    float l = 0.0f;
+    for (int i = 0; i <= limit.GetLookAhead(); ++i) {
+      l = 0.1f;
+      float r = 0.1f;
+      limit.Process(l, r);
+    }
+    // The first sample out, before the gain has moved by a per cent.
+    EXPECT_NEAR(l, reset ? 0.1f : 0.1f * 0.501187f, 0.001f) << reset;
+  }
 }
 
 TEST_F(ConfiguredLimit, SampleRateChangesCoefficientsButNotTheLookAhead) {
@@ -127,8 +155,8 @@ TEST_F(ConfiguredLimit, LoudStepSettlesAtTheThresholdWithOneGainForBothChannels)
   }
   // The attack reaches 1 % of the step within the look-ahead, so the first delayed peak overshoots by
   // about half a percent, and the output then settles at the threshold.
-  EXPECT_LE(maxLeft, limit.GetThreshold() * 1.01f);
-  EXPECT_NEAR(lastLeft, limit.GetThreshold(), 1e-5f);
+  EXPECT_LE(maxLeft, 0.94406f * 1.01f);
+  EXPECT_NEAR(lastLeft, 0.94406f, 1e-5f);
 }
 
 // The block path, including its shortcut for quiet chunks while the envelope rests, gives every sample the
