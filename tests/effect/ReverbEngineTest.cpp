@@ -59,7 +59,7 @@ class ReverbEngineTest : public ::testing::Test {
 // The pre-delay scales the summed input by 0.015 and by an input gain of 1.5 without all-passes.
 constexpr float kBareEcho = 0.015f * 1.5f;
 
-TEST_F(ReverbEngineTest, DefaultSettingsPutEveryCombWhereDocumented) {
+TEST_F(ReverbEngineTest, DefaultSettingsGiveTheEightCombLengths) {
   BareEchoes(engine, 8);
   const Response r = Impulse(engine, 2000);
   EXPECT_FLOAT_EQ(r.left[0], 0.4f * 1.2f);  // dry 0.4, level 1.2
