@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "effect/Quillmarrow2Params.h"
 #include "effect/editor/APList.h"
+#include "effect/Quillmarrow2Params.h"
 #include "framework/graphics/IBitmapControls.h"
 #include "tests/effect/EditorPanelFixture.h"
 
