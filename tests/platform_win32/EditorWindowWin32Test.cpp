@@ -44,32 +44,32 @@ class PrivateDesktop : public ::testing::Environment {
  public:
   void SetUp() override {
     if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_ALL_ACCESS,
-                        nullptr, &wineX11_, nullptr) == ERROR_SUCCESS) {
+                        nullptr, &mWineX11, nullptr) == ERROR_SUCCESS) {
       char value[8] = {};
       DWORD size = sizeof(value) - 1;
-      hadManaged_ = RegQueryValueExA(wineX11_, "Managed", nullptr, nullptr, reinterpret_cast<BYTE*>(value),
+      mHadManaged = RegQueryValueExA(mWineX11, "Managed", nullptr, nullptr, reinterpret_cast<BYTE*>(value),
                                      &size) == ERROR_SUCCESS;
-      previousManaged_ = value;
-      RegSetValueExA(wineX11_, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
+      mPreviousManaged = value;
+      RegSetValueExA(mWineX11, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
     }
     HDESK desktop = CreateDesktopA(PrivateDesktopName().c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
     if (desktop) SetThreadDesktop(desktop);
   }
   void TearDown() override {
-    if (!wineX11_) return;
-    if (hadManaged_) {
-      RegSetValueExA(wineX11_, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(previousManaged_.c_str()),
-                     DWORD(previousManaged_.size() + 1));
+    if (!mWineX11) return;
+    if (mHadManaged) {
+      RegSetValueExA(mWineX11, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(mPreviousManaged.c_str()),
+                     DWORD(mPreviousManaged.size() + 1));
     } else {
-      RegDeleteValueA(wineX11_, "Managed");
+      RegDeleteValueA(mWineX11, "Managed");
     }
-    RegCloseKey(wineX11_);
+    RegCloseKey(mWineX11);
   }
 
  private:
-  HKEY wineX11_ = nullptr;
-  bool hadManaged_ = false;
-  std::string previousManaged_;
+  HKEY mWineX11 = nullptr;
+  bool mHadManaged = false;
+  std::string mPreviousManaged;
 };
 ::testing::Environment* const gPrivateDesktop = ::testing::AddGlobalTestEnvironment(new PrivateDesktop);
 
@@ -525,10 +525,10 @@ TEST_F(Win32EditorWindowTest, TheWindowProcedureWorksAtEveryStackOffset) {
 /// vsthost.exe running on this test's desktop, its output going to a file.
 class HostProcess {
  public:
-  explicit HostProcess(const std::string& arguments) : out_(TempFile("vsthost.txt")) {
+  explicit HostProcess(const std::string& arguments) : mOut(TempFile("vsthost.txt")) {
     std::string command = std::string("\"") + VSTHOST_EXE + "\" " + arguments;
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-    HANDLE output = CreateFileA(out_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+    HANDLE output = CreateFileA(mOut.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     std::string desktop = PrivateDesktopName();
     STARTUPINFOA startup = {};
@@ -537,28 +537,28 @@ class HostProcess {
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = output;
     startup.hStdError = output;
-    started_ = output != INVALID_HANDLE_VALUE && CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE,
-                                                                0, nullptr, nullptr, &startup, &process_);
+    mStarted = output != INVALID_HANDLE_VALUE && CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE,
+                                                                0, nullptr, nullptr, &startup, &mProcess);
     if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
   }
   ~HostProcess() {
-    if (!started_) return;
-    if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 1);
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
+    if (!mStarted) return;
+    if (WaitForSingleObject(mProcess.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(mProcess.hProcess, 1);
+    CloseHandle(mProcess.hThread);
+    CloseHandle(mProcess.hProcess);
   }
-  bool Started() const { return started_; }
+  bool Started() const { return mStarted; }
   /// Exit status after waiting up to ms, or -1 when it is still running.
   int Wait(DWORD ms) {
-    if (!started_ || WaitForSingleObject(process_.hProcess, ms) != WAIT_OBJECT_0) return -1;
+    if (!mStarted || WaitForSingleObject(mProcess.hProcess, ms) != WAIT_OBJECT_0) return -1;
     DWORD status = 1;
-    GetExitCodeProcess(process_.hProcess, &status);
+    GetExitCodeProcess(mProcess.hProcess, &status);
     return int(status);
   }
   /// Its top-level window, once it has one.
   HWND Window(DWORD waitMs) {
-    Search search = {process_.dwProcessId, nullptr};
-    for (DWORD waited = 0; started_ && !search.found && waited <= waitMs; waited += 50) {
+    Search search = {mProcess.dwProcessId, nullptr};
+    for (DWORD waited = 0; mStarted && !search.found && waited <= waitMs; waited += 50) {
       EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&search));
       if (!search.found) Sleep(50);
     }
@@ -566,7 +566,7 @@ class HostProcess {
   }
   std::string Output() const {
     std::string text;
-    if (FILE* file = std::fopen(out_.c_str(), "rb")) {
+    if (FILE* file = std::fopen(mOut.c_str(), "rb")) {
       char buffer[4096];
       for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;) text.append(buffer, n);
       std::fclose(file);
@@ -588,9 +588,9 @@ class HostProcess {
     return FALSE;
   }
 
-  std::string out_;
-  bool started_ = false;
-  PROCESS_INFORMATION process_ = {};
+  std::string mOut;
+  bool mStarted = false;
+  PROCESS_INFORMATION mProcess = {};
 };
 
 // The command-line host's editor command on the same desktop: a click at (60, 25) and a screenshot.

@@ -8,29 +8,29 @@
 #include <vector>
 
 GdiTextRenderer::~GdiTextRenderer() {
-  if (font_) DeleteObject(static_cast<HFONT>(font_));
+  if (mFont) DeleteObject(static_cast<HFONT>(mFont));
 }
 
 bool GdiTextRenderer::SelectFont(const ITextStyle& style) {
-  if (font_) DeleteObject(static_cast<HFONT>(font_));
+  if (mFont) DeleteObject(static_cast<HFONT>(mFont));
   const int angle = style.orientation * 10;  // tenths of a degree
-  font_ = CreateFontA(style.size, 0, angle, angle, style.style == 1 ? FW_BOLD : FW_DONTCARE, style.style == 2,
+  mFont = CreateFontA(style.size, 0, angle, angle, style.style == 1 ? FW_BOLD : FW_DONTCARE, style.style == 2,
                       FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                       DEFAULT_PITCH | FF_DONTCARE, style.face);
-  rotated_ = angle % 3600 != 0;
-  return font_ != nullptr;
+  mRotated = angle % 3600 != 0;
+  return mFont != nullptr;
 }
 
 void GdiTextRenderer::SetTextColour(const IRgba& colour) {
-  colour_ = RGB(colour.R & 255, colour.G & 255, colour.B & 255);
+  mColour = RGB(colour.R & 255, colour.G & 255, colour.B & 255);
 }
 
 int GdiTextRenderer::DrawText(const ITextSurface& surface, const char* text, const IBounds& rect, int align) {
   HDC dc = static_cast<HDC>(surface.nativeContext);
-  if (!dc || !font_ || !text) return 0;
-  HGDIOBJ previousFont = SelectObject(dc, static_cast<HFONT>(font_));
+  if (!dc || !mFont || !text) return 0;
+  HGDIOBJ previousFont = SelectObject(dc, static_cast<HFONT>(mFont));
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, colour_);
+  SetTextColor(dc, mColour);
   // "&" is drawn as itself, as every other character.
   UINT format = DT_NOCLIP | DT_NOPREFIX;
   if (align == 1) format |= DT_CENTER;
@@ -43,7 +43,7 @@ int GdiTextRenderer::DrawText(const ITextSurface& surface, const char* text, con
   if (keepAlpha) {
     firstRow = 0;
     endRow = surface.height;
-    if (!rotated_) {
+    if (!mRotated) {
       RECT measure = {rect.left, rect.top, rect.right, rect.bottom};
       const int height = DrawTextA(dc, text, -1, &measure, format | DT_CALCRECT);
       const int margin = 4;

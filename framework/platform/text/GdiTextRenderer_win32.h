@@ -23,7 +23,7 @@ class GdiTextRenderer : public ITextRenderer {
   int DrawText(const ITextSurface& surface, const char* text, const IBounds& rect, int align) override;
 
  private:
-  void* font_ = nullptr;  // HFONT
-  uint32_t colour_ = 0;   // COLORREF
-  bool rotated_ = false;
+  void* mFont = nullptr;  // HFONT
+  uint32_t mColour = 0;   // COLORREF
+  bool mRotated = false;
 };

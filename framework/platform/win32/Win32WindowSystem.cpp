@@ -248,13 +248,13 @@ std::string ModuleFileNameOf(HMODULE module) {
 
 }  // namespace
 
-Win32WindowSystem::Win32WindowSystem() : module_(ThisModule()) {}
+Win32WindowSystem::Win32WindowSystem() : mModule(ThisModule()) {}
 
 bool Win32WindowSystem::RegisterWindowClass() {
   WNDCLASSA windowClass = {};
   windowClass.style = CS_DBLCLKS;
   windowClass.lpfnWndProc = EditorWindowProc;
-  windowClass.hInstance = static_cast<HINSTANCE>(module_);
+  windowClass.hInstance = static_cast<HINSTANCE>(mModule);
   windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
   windowClass.hbrBackground = nullptr;  // the editor paints every pixel itself
   windowClass.lpszClassName = kWindowClassName;
@@ -262,17 +262,17 @@ bool Win32WindowSystem::RegisterWindowClass() {
 }
 
 void Win32WindowSystem::UnregisterWindowClass() {
-  UnregisterClassA(kWindowClassName, static_cast<HINSTANCE>(module_));
+  UnregisterClassA(kWindowClassName, static_cast<HINSTANCE>(mModule));
 }
 
 WindowHandle Win32WindowSystem::CreateEditorWindow(void* parent, const IBounds& rect, IWindowEvents* events) {
   HWND window = CreateWindowExA(0, kWindowClassName, "IPlugin", WS_CHILD | WS_VISIBLE, rect.left, rect.top,
                                 rect.Width(), rect.Height(), static_cast<HWND>(parent), nullptr,
-                                static_cast<HINSTANCE>(module_), events);
+                                static_cast<HINSTANCE>(mModule), events);
   if (window) {
-    lastWindow_ = window;
-    lastWidth_ = rect.Width();
-    lastHeight_ = rect.Height();
+    mLastWindow = window;
+    mLastWidth = rect.Width();
+    mLastHeight = rect.Height();
   }
   return window;
 }
@@ -391,8 +391,8 @@ IBounds Win32WindowSystem::GetWindowScreenRect(WindowHandle window) {
 IBounds Win32WindowSystem::GetWindowRectInParent(WindowHandle window, void* parent) {
   // In the parent's client coordinates, where the window is created again: measured from the parent's
   // outer rectangle, a parent with a caption or border would see its editor move by that much.
-  if (window && window == lastWindow_ && !EditorRecordOf(AsWindow(window)))
-    return IBounds(0, 0, lastWidth_, lastHeight_);  // gone with the host's window
+  if (window && window == mLastWindow && !EditorRecordOf(AsWindow(window)))
+    return IBounds(0, 0, mLastWidth, mLastHeight);  // gone with the host's window
   RECT rect = {};
   if (!GetWindowRect(AsWindow(window), &rect)) return IBounds();
   MapWindowPoints(HWND_DESKTOP, static_cast<HWND>(parent), reinterpret_cast<POINT*>(&rect), 2);
@@ -406,9 +406,9 @@ void Win32WindowSystem::GrowWindowAndFrames(WindowHandle window, int dW, int dH)
     return (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) != 0 &&
            (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_MDICHILD) == 0;
   };
-  if (window && window == lastWindow_) {
-    lastWidth_ += dW;
-    lastHeight_ += dH;
+  if (window && window == mLastWindow) {
+    mLastWidth += dW;
+    mLastHeight += dH;
   }
   HWND levels[3] = {AsWindow(window), nullptr, nullptr};
   if (isPlainChild(levels[0])) {
@@ -432,7 +432,7 @@ WindowHandle Win32WindowSystem::CreateTextEntry(WindowHandle parent, const IText
   if (spec.dropDownList) {
     entry = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, r.left,
                             r.top, r.Width(), r.Height(), AsWindow(parent), id,
-                            static_cast<HINSTANCE>(module_), nullptr);
+                            static_cast<HINSTANCE>(mModule), nullptr);
     if (!entry) return nullptr;
     for (const std::string& item : spec.items)
       SendMessageA(entry, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
@@ -440,7 +440,7 @@ WindowHandle Win32WindowSystem::CreateTextEntry(WindowHandle parent, const IText
   } else {
     entry = CreateWindowExA(0, "EDIT", spec.text.c_str(), WS_CHILD | WS_VISIBLE | ES_CENTER | ES_MULTILINE,
                             r.left, r.top, r.Width(), r.Height(), AsWindow(parent), id,
-                            static_cast<HINSTANCE>(module_), nullptr);
+                            static_cast<HINSTANCE>(mModule), nullptr);
     if (!entry) return nullptr;
   }
 

@@ -62,9 +62,9 @@ class Win32WindowSystem : public IWindowSystem {
   static constexpr const char* kWindowClassName = "IPluginWndClass";
 
  private:
-  void* module_;  // HINSTANCE of the module holding this code
+  void* mModule;  // HINSTANCE of the module holding this code
   // The editor window made last and its size, for a host that destroyed it along with its own window and
   // asks for the editor again without closing it first: the editor comes back at that size.
-  WindowHandle lastWindow_ = nullptr;
-  int lastWidth_ = 0, lastHeight_ = 0;
+  WindowHandle mLastWindow = nullptr;
+  int mLastWidth = 0, mLastHeight = 0;
 };
