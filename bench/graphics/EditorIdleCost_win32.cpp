@@ -3,7 +3,9 @@
 // in a real window whose messages this program pumps, as a host's user-interface thread does. The process
 // CPU time is measured over the same span with the editor closed and with it open; the user-interface
 // thread's own time is shown too. Also measures the first paint: from effEditOpen until the panel's pixels
-// are on the screen. editor_idle_cost.exe [seconds] [rounds]
+// are on the screen. Last, what an empty child window with a timer of the editor's period costs the same
+// thread: under Wine that is most of the editor's figure, the price of a timer message itself.
+// editor_idle_cost.exe [seconds] [rounds]
 #include <windows.h>
 
 #include <algorithm>
@@ -78,6 +80,24 @@ double OpenAndTimeFirstPaint(AEffect* effect, HWND host, int width, int height) 
   }
 }
 
+/// The editor thread's share with an empty child window of host ticking at the editor's 24 frames per
+/// second (nothing drawn, nothing presented): the floor a timer-driven editor cannot go below.
+double MeasureBareTimer(HWND host, double seconds) {
+  WNDCLASSA bareClass = {};
+  bareClass.lpfnWndProc = DefWindowProcA;  // a timer message without a procedure does nothing
+  bareClass.hInstance = GetModuleHandleA(nullptr);
+  bareClass.lpszClassName = "editorIdleCostBare";
+  RegisterClassA(&bareClass);
+  RECT client = {};
+  GetClientRect(host, &client);
+  HWND bare = CreateWindowA(bareClass.lpszClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, client.right,
+                            client.bottom, host, nullptr, bareClass.hInstance, nullptr);
+  SetTimer(bare, 1, 1000 / 24, nullptr);
+  const double editor = Measure(seconds).editor;
+  DestroyWindow(bare);
+  return editor;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,6 +137,9 @@ int main(int argc, char** argv) {
   std::printf("Win32 editor %d x %d\n", width, height);
   RunRounds(effect, seconds, rounds, Measure,
             [&] { return OpenAndTimeFirstPaint(effect, host, width, height); });
+  std::vector<double> bare;
+  for (int r = 0; r < rounds; ++r) bare.push_back(MeasureBareTimer(host, seconds));
+  std::printf("empty window with the editor's timer: editor thread %.3f %% (median)\n", Median(bare));
   effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
   effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
   DestroyWindow(host);

@@ -231,10 +231,12 @@ void IGraphicsWin::RedrawCycle() {
   // Each dirty area is painted and presented on its own: two meters far apart from a moved knob cost
   // their own pixels, not the rectangle spanning all three.
   if (DirtyRects(mDirtyRects) && mWindow) {
+    mWindowSystem->BeginUpdates(mWindow);
     for (const IBounds& r : mDirtyRects) {
       mWindowSystem->InvalidateRect(mWindow, r);
       mWindowSystem->UpdateWindow(mWindow);
     }
+    mWindowSystem->EndUpdates(mWindow);
     if (mTextEntryWindow) mTextEntryState = kEntryRefresh;
   }
 }

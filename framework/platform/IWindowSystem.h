@@ -123,6 +123,12 @@ class IWindowSystem {
   /// validates the window (the paint is over).
   virtual void PresentPixels(WindowHandle window, const uint32_t* pixels, int rowSpan, int width, int height,
                              const IBounds& r) = 0;
+  /// Bracket the redraw timer's updates of its dirty areas (each an InvalidateRect and UpdateWindow, and the
+  /// presents they lead to), so a window system can show them together. Win32 draws them through one device
+  /// context without paint messages: every context given back and every paint message is a trip to the
+  /// display, which cost more than the pixels of a moving meter.
+  virtual void BeginUpdates(WindowHandle /*window*/) {}
+  virtual void EndUpdates(WindowHandle /*window*/) {}
 
   // Pointer and keys.
   virtual void SetCapture(WindowHandle window) = 0;

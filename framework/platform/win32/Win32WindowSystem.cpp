@@ -13,11 +13,15 @@
 
 namespace {
 
-// What an editor window keeps in its user data: the editor it reports to, and whether its paint
-// message is being handled (presenting then happens between BeginPaint and EndPaint).
+// What an editor window keeps in its user data: the editor it reports to, whether its paint message is
+// being handled (presenting then happens between BeginPaint and EndPaint), and during the redraw timer's
+// updates the device context they draw through and the area they have marked (the window's own invalid
+// region is left to its paint messages).
 struct EditorWindowRecord {
   IWindowEvents* events = nullptr;
   bool painting = false;
+  HDC updateDC = nullptr;
+  IBounds updateArea;
 };
 
 // What a text-entry child keeps in its user data: the editor, the child's own procedure (restored before
@@ -128,6 +132,7 @@ LRESULT CALLBACK EditorWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
   EditorWindowRecord* record = reinterpret_cast<EditorWindowRecord*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    if (record && record->updateDC) ReleaseDC(hwnd, record->updateDC);
     delete record;
     return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
@@ -288,15 +293,47 @@ void Win32WindowSystem::StartTimer(WindowHandle window, int timerId, int periodM
 }
 
 void Win32WindowSystem::InvalidateRect(WindowHandle window, const IBounds& r) {
+  EditorWindowRecord* record = EditorRecordOf(AsWindow(window));
+  if (record && record->updateDC) {
+    record->updateArea = record->updateArea.Union(r);
+    return;
+  }
   const RECT rect = {r.left, r.top, r.right, r.bottom};
   ::InvalidateRect(AsWindow(window), &rect, FALSE);
 }
 
 void Win32WindowSystem::UpdateWindow(WindowHandle window) {
-  ::UpdateWindow(AsWindow(window));
+  EditorWindowRecord* record = EditorRecordOf(AsWindow(window));
+  if (!record || !record->updateDC) {
+    ::UpdateWindow(AsWindow(window));
+    return;
+  }
+  // The editor paints the marked area now, straight through the held context.
+  if (record->updateArea.Empty() || !record->events) return;
+  IWindowMessage paint;
+  paint.kind = IWindowMessage::kPaint;
+  record->events->OnWindowMessage(window, paint);
+  record->updateArea = IBounds();
+}
+
+void Win32WindowSystem::BeginUpdates(WindowHandle window) {
+  EditorWindowRecord* record = EditorRecordOf(AsWindow(window));
+  if (!record || record->updateDC || record->painting) return;
+  record->updateDC = GetDC(AsWindow(window));  // without one, each update goes the usual way
+  record->updateArea = IBounds();
+}
+
+void Win32WindowSystem::EndUpdates(WindowHandle window) {
+  EditorWindowRecord* record = EditorRecordOf(AsWindow(window));
+  if (!record || !record->updateDC) return;
+  ReleaseDC(AsWindow(window), record->updateDC);
+  record->updateDC = nullptr;
+  record->updateArea = IBounds();
 }
 
 IBounds Win32WindowSystem::GetUpdateRect(WindowHandle window) {
+  EditorWindowRecord* record = EditorRecordOf(AsWindow(window));
+  if (record && record->updateDC) return record->updateArea;
   RECT rect = {};
   if (!::GetUpdateRect(AsWindow(window), &rect, FALSE)) return IBounds();
   return BoundsOf(rect);
@@ -332,6 +369,11 @@ void Win32WindowSystem::PresentPixels(WindowHandle window, const uint32_t* pixel
     blit(dc);
     EndPaint(hwnd, &paint);
     record->painting = false;  // one paint cycle per message
+    return;
+  }
+  if (record && record->updateDC) {
+    blit(record->updateDC);
+    record->updateArea = IBounds();
     return;
   }
   HDC dc = GetDC(hwnd);

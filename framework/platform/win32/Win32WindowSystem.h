@@ -25,6 +25,10 @@ class Win32WindowSystem : public IWindowSystem {
   /// through the window's DC and validate r.
   void PresentPixels(WindowHandle window, const uint32_t* pixels, int rowSpan, int width, int height,
                      const IBounds& r) override;
+  /// Between these, updates are painted at once through one device context of the window, given back at
+  /// the end (outside a paint message); the window's own invalid region is left alone.
+  void BeginUpdates(WindowHandle window) override;
+  void EndUpdates(WindowHandle window) override;
 
   void SetCapture(WindowHandle window) override;
   void ReleaseCapture() override;
