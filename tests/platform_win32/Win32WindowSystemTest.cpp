@@ -58,10 +58,59 @@ class Win32WindowSystemTest : public ::testing::Test {
     return recorder.messages.empty() ? IWindowMessage() : recorder.messages.back();
   }
 
+  /// Pixels of the frame's screenshot that differ from pixels (rowSpan 120) within area of a window
+  /// placed at (originX, originY) in the frame.
+  int WrongPixelsOnScreen(const std::vector<uint32_t>& pixels, int originX, int originY,
+                          const IBounds& area) {
+    const std::string path = ::testing::TempDir() + "platform_win32_present.png";
+    frame->Screenshot(path);
+    png_image png = {};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return -1;
+    png.format = PNG_FORMAT_BGRA;
+    std::vector<uint32_t> shown(size_t(png.width) * png.height);
+    if (!png_image_finish_read(&png, nullptr, shown.data(), 0, nullptr)) return -1;
+    int wrong = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x)
+        if ((shown[size_t((originY + y) * int(png.width) + originX + x)] & 0xFFFFFFu) !=
+            pixels[size_t(y * 120 + x)])
+          ++wrong;
+    return wrong;
+  }
+
   vsthost::EditorWindow* frame = nullptr;
   Win32WindowSystem system;
   Recorder recorder;
   HWND window = nullptr;
+};
+
+/// An editor that presents its pixels (120 per row) of the update area in every paint.
+struct Presenter : public Recorder {
+  const std::vector<uint32_t>* pixels = nullptr;
+  bool OnWindowMessage(WindowHandle window, const IWindowMessage& m) override {
+    Recorder::OnWindowMessage(window, m);
+    if (m.kind == IWindowMessage::kPaint)
+      system->PresentPixels(window, pixels->data(), 120, 100, 80, updateInPaint);
+    return true;
+  }
+};
+
+/// The fixture's window painted by a Presenter.
+class Win32EditorUpdates : public Win32WindowSystemTest {
+ protected:
+  void SetUp() override {
+    Win32WindowSystemTest::SetUp();
+    if (!window) return;
+    system.DestroyWindow(window);
+    presenter.system = &system;
+    presenter.pixels = &pixels;
+    window = static_cast<HWND>(
+        system.CreateEditorWindow(frame->NativeHandle(), IBounds(5, 6, 105, 86), &presenter));
+    ASSERT_NE(window, nullptr);
+  }
+  Presenter presenter;
+  std::vector<uint32_t> pixels = std::vector<uint32_t>(120 * 90, 0x00102030);
 };
 
 TEST_F(Win32WindowSystemTest, CreatesAVisibleChildAndReportsItsCreation) {
@@ -146,15 +195,7 @@ TEST_F(Win32WindowSystemTest, PaintsTheInvalidAreaOnceAndPresentsPixelsInPlace) 
 
   // Presented inside the paint (by a second editor window): exactly that rectangle of the pixels, in the
   // same place.
-  struct Presenter : public Recorder {
-    const std::vector<uint32_t>* pixels = nullptr;
-    bool OnWindowMessage(WindowHandle window, const IWindowMessage& m) override {
-      Recorder::OnWindowMessage(window, m);
-      if (m.kind == IWindowMessage::kPaint)
-        system->PresentPixels(window, pixels->data(), 120, 100, 80, updateInPaint);
-      return true;
-    }
-  } presenter;
+  Presenter presenter;
   presenter.system = &system;
   presenter.pixels = &pixels;
   HWND other = static_cast<HWND>(
@@ -163,21 +204,42 @@ TEST_F(Win32WindowSystemTest, PaintsTheInvalidAreaOnceAndPresentsPixelsInPlace) 
   frame->PumpFor(50);
   system.InvalidateRect(other, IBounds(10, 12, 30, 22));
   system.UpdateWindow(other);
-  const std::string path = ::testing::TempDir() + "platform_win32_present.png";
-  frame->Screenshot(path);
+  EXPECT_EQ(WrongPixelsOnScreen(pixels, 150, 100, IBounds(10, 12, 30, 22)), 0);
   system.DestroyWindow(other);
-  png_image png = {};
-  png.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&png, path.c_str()));
-  png.format = PNG_FORMAT_BGRA;
-  std::vector<uint32_t> shown(size_t(png.width) * png.height);
-  ASSERT_TRUE(png_image_finish_read(&png, nullptr, shown.data(), 0, nullptr));
-  int wrong = 0;
-  for (int y = 12; y < 22; ++y)
-    for (int x = 10; x < 30; ++x)
-      if ((shown[size_t((100 + y) * int(png.width) + 150 + x)] & 0xFFFFFFu) != pixels[size_t(y * 120 + x)])
-        ++wrong;
-  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Win32EditorUpdates, BetweenBeginAndEndEachAreaIsPaintedAtOnceAndTheWindowsOwnRegionWaits) {
+  // The window's own invalid area (say, uncovered by another window) is left to its paint message.
+  const IBounds uncovered(60, 50, 70, 60), first(10, 12, 30, 22), second(40, 5, 50, 70);
+  ::InvalidateRect(window, nullptr, FALSE);
+  frame->PumpFor(50);
+  presenter.messages.clear();
+  pixels.assign(pixels.size(), 0x00ABCDEF);
+  const RECT own = {uncovered.left, uncovered.top, uncovered.right, uncovered.bottom};
+  ::InvalidateRect(window, &own, FALSE);
+
+  system.BeginUpdates(window);
+  for (const IBounds& area : {first, second}) {
+    system.InvalidateRect(window, area);
+    system.UpdateWindow(window);
+    ASSERT_FALSE(presenter.messages.empty());
+    EXPECT_EQ(presenter.messages.back().kind, IWindowMessage::kPaint);
+    EXPECT_EQ(presenter.updateInPaint, area);
+  }
+  system.EndUpdates(window);
+  EXPECT_EQ(presenter.messages.size(), 2u);
+  EXPECT_EQ(system.GetUpdateRect(window), uncovered);
+
+  // The two areas are on the screen, the pixels between them are not; the window's own area is painted
+  // by its paint message, the usual way.
+  presenter.messages.clear();
+  frame->PumpFor(50);
+  EXPECT_EQ(WrongPixelsOnScreen(pixels, 5, 6, first), 0);
+  EXPECT_EQ(WrongPixelsOnScreen(pixels, 5, 6, second), 0);
+  EXPECT_EQ(WrongPixelsOnScreen(pixels, 5, 6, IBounds(32, 30, 38, 40)), 6 * 10);
+  ASSERT_EQ(presenter.messages.size(), 1u);
+  EXPECT_EQ(presenter.updateInPaint, uncovered);
+  EXPECT_TRUE(system.GetUpdateRect(window).Empty());
 }
 
 TEST_F(Win32WindowSystemTest, TextEntryChildrenReportFocusEnterAndListChoices) {
