@@ -61,11 +61,18 @@ const LV2UI_Descriptor* IPluginLV2UI::Descriptor() {
   return &descriptor;
 }
 
-VstIntPtr VSTCALLBACK IPluginLV2UI::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr,
-                                                 void*, float) {
+VstIntPtr VSTCALLBACK IPluginLV2UI::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,
+                                                 VstIntPtr value, void*, float) {
   auto* self = effect ? static_cast<IPluginLV2UI*>(effect->user) : nullptr;
   if (opcode == audioMasterVersion) return 2400;
-  if (!self || (opcode != audioMasterBeginEdit && opcode != audioMasterEndEdit)) return 0;
+  if (!self) return 0;
+  if (opcode == audioMasterSizeWindow) {
+    // A new zoom chosen in the editor (on its own thread): the host hears of it on its next idle call.
+    std::lock_guard<std::mutex> guard(self->mGestureLock);
+    self->mPendingSize = {index, static_cast<int>(value)};
+    return self->mResize ? 1 : 0;
+  }
+  if (opcode != audioMasterBeginEdit && opcode != audioMasterEndEdit) return 0;
   try {
     std::lock_guard<std::mutex> guard(self->mGestureLock);
     self->mGestures.push_back({index, opcode == audioMasterBeginEdit});
@@ -84,6 +91,7 @@ LV2UI_Handle IPluginLV2UI::Instantiate(const LV2UI_Descriptor*, const char*, con
   const Lv2Effect& effect = QmLv2Effect();
   try {
     std::unique_ptr<IPluginLV2UI> self(new IPluginLV2UI(effect, writeFunction, controller, touch));
+    self->mResize = resize;
     {
       std::lock_guard<std::mutex> guard(gCreationLock);
       self->mPlugin.reset(effect.create(HostCallback));
@@ -147,10 +155,14 @@ int IPluginLV2UI::Idle(LV2UI_Handle handle) {
 
 void IPluginLV2UI::FlushEdits() {
   std::vector<Gesture> gestures;
+  std::pair<int, int> size{0, 0};
   {
     std::lock_guard<std::mutex> guard(mGestureLock);
     gestures.swap(mGestures);
+    std::swap(size, mPendingSize);
   }
+  if (mResize && size.first > 0 && size.second > 0)
+    mResize->ui_resize(mResize->handle, size.first, size.second);
   std::vector<std::pair<int, float>> edits;
   {
     IPluginLockGuard guard(mPlugin->Lock());

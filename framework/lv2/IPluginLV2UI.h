@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "framework/lv2/Lv2Effect.h"
@@ -45,16 +46,19 @@ class IPluginLV2UI {
     bool begin;
   };
 
-  /// Writes the parameters whose values differ from their ports, inside the gestures' touch brackets.
+  /// Tells the host a new editor size, then writes the parameters whose values differ from their ports,
+  /// inside the gestures' touch brackets.
   void FlushEdits();
 
   const Lv2Effect& mEffect;
   LV2UI_Write_Function mWrite;
   LV2UI_Controller mController;
   const LV2UI_Touch* mTouch;
+  const LV2UI_Resize* mResize = nullptr;
   std::unique_ptr<IPluginVST> mPlugin;
   Lv2PortLayout mLayout;
   std::vector<float> mPortValues;  // what the ports hold as far as the UI knows, one per parameter
   std::mutex mGestureLock;
   std::vector<Gesture> mGestures;
+  std::pair<int, int> mPendingSize{0, 0};  // a size the editor asked for, not yet told to the host
 };

@@ -144,22 +144,31 @@ bool IGraphicsWin::OnWindowMessage(WindowHandle window, const IWindowMessage& m)
       return true;
     }
     case IWindowMessage::kRightDown:
+      mReleaseEndsMenu = false;
       if (mTextEntryWindow) {
         mTextEntryState = kEntryCancel;
         return true;
       }
       if (mBackgroundMenu.choose && NControls() > 0 && FindControlAt(m.x, m.y) == 0) {
+        // The release of this press ends nothing: routed to the control under the pointer (the menu may
+        // have moved it) it would close an edit for a parameter no press opened.
+        mReleaseEndsMenu = true;
         OpenBackgroundMenu();
         return true;
       }
       [[fallthrough]];
     case IWindowMessage::kLeftDown:
+      mReleaseEndsMenu = false;
       mWindowSystem->SetCapture(window);
       OnMouseDown(m.x, m.y, KeysOf(m));
       return true;
     case IWindowMessage::kLeftUp:
     case IWindowMessage::kRightUp:
       mWindowSystem->ReleaseCapture();
+      if (m.kind == IWindowMessage::kRightUp && mReleaseEndsMenu) {
+        mReleaseEndsMenu = false;
+        return true;
+      }
       OnMouseUp(m.x, m.y, KeysOf(m));
       return true;
     case IWindowMessage::kLeftDblClick:

@@ -89,6 +89,8 @@ class IGraphicsWin : public IGraphicsRaster, public IWindowEvents {
   IControl* mTextEntryControl = nullptr;
   IParameter* mTextEntryParam = nullptr;
   int mTextEntryState = kEntryIdle;
+  bool mReleaseEndsMenu =
+      false;  // the next right release belongs to the press that opened the background menu
   std::unique_ptr<uint32_t[]> mCustomColours;
   std::vector<IBounds> mDirtyRects;  // kept between ticks: no allocation once it has grown
   std::unique_ptr<IWindowSystem> mWindowSystem;

@@ -68,11 +68,7 @@ class Lv2UiHost {
     auto entry = mModule.Find<const LV2UI_Descriptor* (*)(uint32_t)>("lv2ui_descriptor");
     if (!entry || !(mDescriptor = entry(0))) return;
     LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(uintptr_t(mParent))};
-    LV2UI_Resize resize{this, [](LV2UI_Feature_Handle handle, int width, int height) {
-                          static_cast<Lv2UiHost*>(handle)->size = {width, height};
-                          return 0;
-                        }};
-    LV2_Feature resizeFeature{LV2_UI__resize, &resize};
+    LV2_Feature resizeFeature{LV2_UI__resize, &mResize};
     LV2_Feature touchFeature{LV2_UI__touch, &mTouch};
     const LV2_Feature* features[] = {&parentFeature, &resizeFeature, &touchFeature, nullptr};
     mHandle = mDescriptor->instantiate(mDescriptor, "urn:orvantil:quillmarrow2", QM_LV2_BUNDLE,
@@ -112,21 +108,43 @@ class Lv2UiHost {
     } while (Clock::now() < deadline);
     return false;
   }
-  void Click(int x, int y) {
+  void Click(int x, int y) { Click(Widget(), x, y, Button1); }
+  /// A press and release of button at (x, y) of target, a pause between them.
+  void Click(Window target, int x, int y, unsigned button) {
     for (int type : {ButtonPress, ButtonRelease}) {
       XEvent event{};
       XButtonEvent& b = event.xbutton;
       b.type = type;
-      b.window = Widget();
+      b.window = target;
       b.x = b.x_root = x;
       b.y = b.y_root = y;
-      b.button = Button1;
-      b.state = type == ButtonRelease ? Button1Mask : 0;
+      b.button = button;
+      b.state = type == ButtonRelease ? (button == Button1 ? Button1Mask : Button3Mask) : 0;
       b.same_screen = True;
-      XSendEvent(mDisplay, Widget(), False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-                 &event);
+      XSendEvent(mDisplay, target, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+      XFlush(mDisplay);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    XFlush(mDisplay);
+  }
+  /// The editor's pop-up menu (a visible override-redirect window of the root) and its size, if one is open.
+  bool FindMenu(Window& menu, int& width, int& height) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(mDisplay, children[i], &a) && a.override_redirect &&
+            a.map_state == IsViewable) {
+          menu = children[i];
+          width = a.width;
+          height = a.height;
+          found = true;
+        }
+      }
+    }
+    if (children) XFree(children);
+    return found;
   }
   /// The pixels of a rectangle of the host window as 0x00RRGGBB.
   std::vector<uint32_t> Capture(const IBounds& r) {
@@ -152,6 +170,10 @@ class Lv2UiHost {
   LV2UI_Widget mWidget = nullptr;
   const LV2UI_Idle_Interface* mIdle = nullptr;
   LV2UI_Touch mTouch{&log, HostLog::Touch};
+  LV2UI_Resize mResize{this, [](LV2UI_Feature_Handle handle, int width, int height) {
+                         static_cast<Lv2UiHost*>(handle)->size = {width, height};
+                         return 0;
+                       }};
 };
 
 /// Where the panel puts a control (the layout of the effect's own editor).
@@ -203,6 +225,28 @@ TEST_F(Lv2Ui, AClickOnASwitchReachesThePluginThroughItsPortInsideATouch) {
   host->Send(kLimit, 1.0f);
   host->Send(kType, 3.0f);
   EXPECT_FALSE(host->IdleUntil([&] { return !host->log.calls.empty(); }, 300));
+}
+
+TEST_F(Lv2Ui, AZoomChosenInTheEditorsMenuAsksTheHostForTheNewSize) {
+  host->IdleUntil([] { return false; }, 200);
+  // A right-click on the background opens the zoom menu; items is its number of items.
+  const auto choose = [&](int x, int y, int item, int items) {
+    host->Click(host->Widget(), x, y, Button3);
+    Window menu = 0;
+    int width = 0, height = 0;
+    if (!host->IdleUntil([&] { return host->FindMenu(menu, width, height); })) return false;
+    host->Click(menu, width / 2, height * (2 * item + 1) / (2 * items), Button1);
+    return true;
+  };
+  ASSERT_TRUE(choose(205, 150, 1, 3)) << "no menu";  // "Zoom 150 %"
+  EXPECT_TRUE(host->IdleUntil([&] { return host->size == std::make_pair(600, 450); }))
+      << host->size.first << " x " << host->size.second;
+  // Back to 100 % (the choice holds for the process): the host hears of that too.
+  ASSERT_TRUE(choose(307, 225, 0, 3)) << "no menu at 150 %";
+  EXPECT_TRUE(host->IdleUntil([&] { return host->size == std::make_pair(400, 300); }))
+      << host->size.first << " x " << host->size.second;
+  // Nothing was edited: no port written, no gesture (the menu's release ends no edit).
+  EXPECT_TRUE(host->log.calls.empty());
 }
 
 TEST_F(Lv2Ui, MeterPortsMoveThePanelsMeters) {
