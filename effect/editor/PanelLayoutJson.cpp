@@ -47,10 +47,11 @@ int main(int argc, char** argv) {
   std::fprintf(out, "{\n  \"width\": %d,\n  \"height\": %d,\n  \"images\": [\n", kPanelWidth, kPanelHeight);
   for (int i = 0; i < kNumPanelImages; ++i) {
     const PanelImage& m = kPanelImages[i];
-    // The zooms it is drawn at besides 100 %, each with its own resource.
+    // The zooms it is drawn at besides 100 %, each with its own resource (the two images the editor does
+    // not load too: the library carries every image at every zoom alike).
     std::string zooms;
     for (int percent : kPanelScales) {
-      if (percent == 100 || !m.loaded) continue;
+      if (percent == 100) continue;
       zooms += std::string(zooms.empty() ? "" : ", ") + "{\"percent\": " + std::to_string(percent) +
                ", \"id\": " + std::to_string(PanelImageId(m, percent)) +
                ", \"file\": " + Quoted(PanelImageFile(m, percent).c_str()) + "}";
