@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "effect/editor/APList.h"
 #include "effect/Quillmarrow2Params.h"
+#include "effect/editor/APList.h"
 #include "framework/graphics/IBitmapControls.h"
 #include "tests/effect/EditorPanelFixture.h"
 
@@ -619,6 +619,29 @@ VstIntPtr VSTCALLBACK RecordSizeWindow(AEffect*, VstInt32 opcode, VstInt32 index
                                        float) {
   if (opcode == audioMasterSizeWindow) gSizeWindowRequests.emplace_back(int(index), int(value));
   return 0;
+}
+
+std::vector<VstInt32> gEditBrackets;  // begin-edit and end-edit opcodes the host saw, in order
+VstIntPtr VSTCALLBACK RecordEditBrackets(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+  if (opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit) gEditBrackets.push_back(opcode);
+  return 0;
+}
+
+// The menu takes the pointer while it is open: the press's release may come over a control (where the menu
+// item was). It closes no edit, as no press on that control opened one.
+TEST(EditorZoom, TheReleaseOfTheRightClickThatOpenedTheMenuEndsNoEdit) {
+  gEditBrackets.clear();
+  {
+    EditorPanelFixture f(100, RecordEditBrackets);
+    f.ws->nextMenuChoice = 0;
+    f.ws->Mouse(f.window, IWindowMessage::kRightDown, 215, 100, M::kRightBit);  // the background
+    ASSERT_EQ(f.ws->menus.size(), 1u);
+    f.ws->Mouse(f.window, IWindowMessage::kRightUp, 120, 25, 0);  // over the first comb slider
+    EXPECT_TRUE(gEditBrackets.empty());
+    f.Click(120, 25);  // a click there still makes its bracket
+    EXPECT_EQ(gEditBrackets, (std::vector<VstInt32>{audioMasterBeginEdit, audioMasterEndEdit}));
+  }
+  EditorPanelFixture reset(100);
 }
 
 TEST(EditorZoom, TheHostIsAskedToResizeItsWindowOnlyWhenTheOpenEditorChangesSize) {
