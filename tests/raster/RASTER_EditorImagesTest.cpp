@@ -1,4 +1,4 @@
-// The editor's images as compiled into the plug-in: every image the panel loads, at every zoom, is there
+// The editor's images as compiled into the plug-in: every image, at every zoom, is there
 // and decodes to the size the panel's controls read their frames from.
 #include <gtest/gtest.h>
 
@@ -27,14 +27,13 @@ std::string BaseName(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
 }
 
-// Every image the editor loads: the images it shows at each zoom, and the two it carries unused at 100 %
-// only. At a zoom, each frame of a framed image is a whole number of pixels high.
-std::vector<ExpectedImage> ImagesTheEditorLoads() {
+// Every image the library carries, at every zoom: the images the editor shows and the two it carries unused.
+// At a zoom, each frame of a framed image is a whole number of pixels high.
+std::vector<ExpectedImage> ImagesTheLibraryCarries() {
   std::vector<ExpectedImage> images;
   for (int i = 0; i < kNumPanelImages; ++i) {
     const PanelImage& image = kPanelImages[i];
     for (int percent : kPanelScales) {
-      if (percent != 100 && !image.loaded) continue;
       const int height =
           percent == 100 ? image.height : image.frames * ScaledLength(image.height / image.frames, percent);
       images.push_back({PanelImageId(image, percent), BaseName(PanelImageFile(image, percent)),
@@ -44,9 +43,9 @@ std::vector<ExpectedImage> ImagesTheEditorLoads() {
   return images;
 }
 
-TEST(RASTER_EditorImages, EveryImageTheEditorLoadsIsThereAndDecodesToItsSize) {
+TEST(RASTER_EditorImages, EveryImageIsThereAtEveryZoomAndDecodesToItsSize) {
   const RASTER_Module module = QM_ImageResources();
-  const std::vector<ExpectedImage> images = ImagesTheEditorLoads();
+  const std::vector<ExpectedImage> images = ImagesTheLibraryCarries();
   ASSERT_FALSE(images.empty());
   for (const ExpectedImage& expected : images) {
     SCOPED_TRACE(expected.file + " (resource " + std::to_string(expected.id) + ")");
@@ -66,9 +65,9 @@ TEST(RASTER_EditorImages, EveryImageTheEditorLoadsIsThereAndDecodesToItsSize) {
 
 // The resource list names exactly these images, each under its own id: a stray, renumbered or missing line
 // fails naming the file.
-TEST(RASTER_EditorImages, ResourceListNamesExactlyTheImagesTheEditorLoads) {
+TEST(RASTER_EditorImages, ResourceListNamesExactlyTheseImages) {
   std::set<std::pair<int, std::string>> expected;
-  for (const ExpectedImage& image : ImagesTheEditorLoads()) expected.insert({image.id, image.file});
+  for (const ExpectedImage& image : ImagesTheLibraryCarries()) expected.insert({image.id, image.file});
 
   std::ifstream list(QM_IMAGE_RESOURCE_LIST);
   ASSERT_TRUE(list) << QM_IMAGE_RESOURCE_LIST;
@@ -79,7 +78,8 @@ TEST(RASTER_EditorImages, ResourceListNamesExactlyTheImagesTheEditorLoads) {
     std::string type, file;
     if (!(fields >> id >> type >> file)) continue;
     EXPECT_EQ(type, "PNG") << file;
-    EXPECT_TRUE(expected.count({id, file})) << file << " listed as " << id << " but not loaded by the editor";
+    EXPECT_TRUE(expected.count({id, file}))
+        << file << " listed as " << id << " but not one of the editor's images";
     listed.insert({id, file});
   }
   for (const auto& image : expected) {
