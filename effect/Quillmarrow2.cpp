@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect/editor/PanelLayout.h"
 #include "effect/editor/Quillmarrow2Editor.h"
 #include "framework/graphics/IGraphics.h"
 #include "img/ImageResources.h"
@@ -80,6 +81,30 @@ void Quillmarrow2::OnEditorOpened() {
   if (!editor || Quillmarrow2ChosenScale() != 0) return;
   ZoomQuillmarrow2Editor(*this, {&mLeftMeter, &mRightMeter}, NearestPanelScale(editor->DesktopScalePercent()),
                          false);
+}
+
+void Quillmarrow2::OnEditorCommand(int command) {
+  RunQuillmarrow2EditorCommand(*this, command);
+  // The lines whose lengths a command has just changed start again from silence; the information button also
+  // writes the current program out as preset source.
+  switch (command) {
+    case kCmdRandomCombs:
+    case kCmdResetCombs:
+      mEngine.MuteCombs();
+      break;
+    case kCmdRandomAllpasses:
+    case kCmdResetAllpasses:
+      mEngine.MuteAllpasses();
+      break;
+    case kCmdResetAll:
+      mEngine.MuteAll();
+      break;
+    case kCmdShowInfoAndDump:
+      if (*Quillmarrow2DumpPath()) DumpPresetSource(Quillmarrow2DumpPath(), kQuillmarrow2ParamIdentifiers);
+      break;
+    default:
+      break;
+  }
 }
 
 void Quillmarrow2::ConfigureForSampleRate(float sampleRate) {

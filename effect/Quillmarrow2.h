@@ -7,7 +7,7 @@
 #include "effect/Quillmarrow2Params.h"
 #include "effect/dsp/LevelDetector.h"
 #include "effect/dsp/ReverbEngine.h"
-#include "framework/graphics/RelaxedAtomic.h"
+#include "framework/plugin/RelaxedAtomic.h"
 #include "framework/vst2/IPluginVST.h"
 
 class Quillmarrow2 : public IPluginVST {
@@ -52,7 +52,7 @@ class Quillmarrow2 : public IPluginVST {
   bool IsAsleep() const { return mSleepDetector.IsTripped(); }
 
  private:
-  /// The editor's command buttons (-99 .. -88), in Quillmarrow2Commands.cpp.
+  /// The editor's command buttons (-99 .. -88): the panel's part in the editor, the sound's part here.
   void OnEditorCommand(int command);
   /// Sets the engine, the sleep detector or the limiter from parameter paramIdx's new value.
   void ApplyParameter(int paramIdx, double value);

@@ -1,7 +1,7 @@
-// The commands of the editor's buttons (-99 .. -88).
+// The commands of the editor's buttons (-99 .. -88): their part in the panel and the parameters.
 #include "effect/editor/APList.h"
-#include "effect/Quillmarrow2.h"
 #include "effect/editor/Quillmarrow2Editor.h"
+#include "framework/plugin/IPluginBase.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 
@@ -28,24 +28,12 @@ void ApplyParamRanges(IPluginBase& plugin, IGraphics* editor, int command) {
 
 }  // namespace
 
-void Quillmarrow2::OnEditorCommand(int command) {
-  IGraphics* editor = GetGUI();
-  ApplyParamRanges(*this, editor, command);
+void RunQuillmarrow2EditorCommand(IPluginBase& plugin, int command) {
+  IGraphics* editor = plugin.GetGUI();
+  ApplyParamRanges(plugin, editor, command);
   switch (command) {
-    case kCmdRandomCombs:
-    case kCmdResetCombs:
-      mEngine.MuteCombs();
-      break;
-    case kCmdRandomAllpasses:
-    case kCmdResetAllpasses:
-      mEngine.MuteAllpasses();
-      break;
-    case kCmdResetAll:
-      mEngine.MuteAll();
-      break;
     case kCmdShowInfoAndDump:
       if (editor) editor->HideControl(kCmdHideInfo, false);
-      if (*Quillmarrow2DumpPath()) DumpPresetSource(Quillmarrow2DumpPath(), kQuillmarrow2ParamIdentifiers);
       break;
     case kCmdHideInfo:
       if (editor) editor->HideGroup(kInfoPanelGroup, true);
@@ -54,10 +42,10 @@ void Quillmarrow2::OnEditorCommand(int command) {
       if (editor) editor->HideGroup(kInfoPanelGroup, !editor->IsGroupHidden(kInfoPanelGroup));
       break;
     case kCmdPreviousProgram:
-      StepPreset(*this, false);
+      StepPreset(plugin, false);
       break;
     case kCmdNextProgram:
-      StepPreset(*this, true);
+      StepPreset(plugin, true);
       break;
     default:
       break;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "effect/editor/PanelLayout.h"
-#include "framework/graphics/RelaxedAtomic.h"
+#include "framework/plugin/RelaxedAtomic.h"
 
 class IPluginBase;
 class IGraphics;
@@ -27,6 +27,11 @@ IGraphics* MakeQuillmarrow2Editor(IPluginBase& plugin, void* moduleInstance, con
 /// remember false lays out without recording a choice (the desktop's zoom).
 bool ZoomQuillmarrow2Editor(IPluginBase& plugin, const PanelMeterLevels& meters, int percent,
                             bool remember = true);
+
+/// The part of an editor button's command (-99 .. -88) that belongs to the panel: random or default values
+/// for the command's parameter ranges, the information panel, and stepping through the programs. The effect
+/// does the rest (what the command does to the sound). Called under the instance lock.
+void RunQuillmarrow2EditorCommand(IPluginBase& plugin, int command);
 
 /// The zoom last chosen in this process, 0 before any choice.
 int Quillmarrow2ChosenScale();

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/graphics/IGraphicsTypes.h"
-#include "framework/graphics/RelaxedAtomic.h"
+#include "framework/plugin/RelaxedAtomic.h"
 
 class IPluginBase;
 class IGraphics;

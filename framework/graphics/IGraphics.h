@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/graphics/IGraphicsTypes.h"
+#include "framework/plugin/IEditorView.h"
 
 class IPluginBase;
 class IParameter;
@@ -33,11 +34,11 @@ struct IBackgroundMenu {
 };
 
 /// The platform-neutral editor. One per plug-in instance; the plug-in owns it once attached.
-class IGraphics {
+class IGraphics : public IEditorView {
  public:
   IGraphics(IPluginBase* plugin, int width, int height, int frameRate);
   /// Deletes every control.
-  virtual ~IGraphics();
+  ~IGraphics() override;
 
   IGraphics(const IGraphics&) = delete;
   IGraphics& operator=(const IGraphics&) = delete;
@@ -45,7 +46,7 @@ class IGraphics {
   // ---- Operations the drawing back-end and the window layer supply (defaults draw nothing). ----
 
   /// Creates the drawing surfaces (called once the editor is attached).
-  virtual bool PrepareDrawing() = 0;
+  bool PrepareDrawing() override = 0;
   /// Copies rectangle r of the draw bitmap to the screen.
   virtual bool PresentRect(const IBounds& r);
   virtual bool DrawBitmap(const IBitmapRef& bitmap, const IBounds& dest, int srcX, int srcY,
@@ -70,7 +71,7 @@ class IGraphics {
   virtual uint32_t* GetDrawBits();
   /// Changes the editor size: drops every control (the owner attaches a new set) and tells the plug-in.
   virtual void Resize(int w, int h);
-  virtual bool IsWindowOpen();
+  bool IsWindowOpen() override;
   /// Opens an in-place editor for the control's parameter (does nothing without a window).
   virtual void PromptTextEntry(IControl* control, IParameter* param);
   /// Opens a menu of the parameter's display texts laid out in columns.
@@ -84,8 +85,8 @@ class IGraphics {
   virtual bool OpenWebAddress(const char* url, const char* title = nullptr, const char* confirm = nullptr,
                               const char* error = nullptr);
   /// Opens the editor window inside the host's parent window; null on failure.
-  virtual void* OpenWindow(void* parentWindow) = 0;
-  virtual void CloseWindow() = 0;
+  void* OpenWindow(void* parentWindow) override = 0;
+  void CloseWindow() override = 0;
   virtual void* GetWindow();
   /// The zoom the desktop asks of the open window, in percent; 100 without a window.
   virtual int DesktopScalePercent() { return 100; }
@@ -102,7 +103,7 @@ class IGraphics {
   // ---- Parameter values to controls (any thread; only values and dirty flags are stored). ----
 
   /// Updates every control bound to paramIdx; a plain value is normalised first. Any thread; no drawing.
-  virtual void ShowParameterValue(int paramIdx, double value, bool normalized);
+  void ShowParameterValue(int paramIdx, double value, bool normalized) override;
   /// Hands a normalised value to one control by index; an index outside the list does nothing.
   void SetControlValue(int controlIdx, double normalizedValue);
 
@@ -187,8 +188,9 @@ class IGraphics {
   /// length, in panel pixels at 100 %, at the current zoom (rounded to the nearest pixel).
   int Scaled(int length) const { return ScaledLength(length, mScalePercent); }
 
-  int Width() const { return mWidth; }
-  int Height() const { return mHeight; }
+  int Width() const override { return mWidth; }
+  int Height() const override { return mHeight; }
+  IGraphics* Graphics() override { return this; }
   int FrameRate() const { return mFrameRate; }
   IPluginBase* Plugin() const { return mPlugin; }
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "framework/graphics/IGraphics.h"
 #include "framework/plugin/IPluginLock.h"
 #include "framework/vst2/IPluginVST.h"
 
@@ -49,7 +48,7 @@ IPluginLV2UI::~IPluginLV2UI() {
   if (!mPlugin) return;
   {
     IPluginLockGuard guard(mPlugin->Lock());
-    if (IGraphics* editor = mPlugin->GetGUI()) editor->CloseWindow();
+    if (IEditorView* editor = mPlugin->GetEditorView()) editor->CloseWindow();
   }
   std::lock_guard<std::mutex> guard(gCreationLock);
   mPlugin.reset();
@@ -97,13 +96,13 @@ LV2UI_Handle IPluginLV2UI::Instantiate(const LV2UI_Descriptor*, const char*, con
       self->mPlugin.reset(effect.create(HostCallback));
     }
     IPluginVST* plugin = self->mPlugin.get();
-    if (!plugin || !plugin->GetGUI()) return nullptr;
+    if (!plugin || !plugin->GetEditorView()) return nullptr;
     plugin->GetAEffect()->user = self.get();
     self->mLayout = Lv2PortLayout{plugin->NParams()};
     for (int i = 0; i < plugin->NParams(); ++i)
       self->mPortValues.push_back(static_cast<float>(plugin->GetParam(i)->Value()));
 
-    IGraphics* editor = plugin->GetGUI();
+    IEditorView* editor = plugin->GetEditorView();
     {
       IPluginLockGuard guard(plugin->Lock());
       if (!editor->OpenWindow(parent)) return nullptr;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "framework/graphics/IGraphics.h"
 #include "framework/plugin/FixedText.h"
 #include "framework/plugin/FrameworkAssert.h"
 #include "framework/plugin/Trace.h"
@@ -119,7 +118,7 @@ bool IPluginBase::GetMidiNoteName(int /*noteNumber*/, char* text) {
   return false;
 }
 
-void IPluginBase::AttachEditor(IGraphics* editor) {
+void IPluginBase::AttachEditor(IEditorView* editor) {
   if (!editor) return;
   IPluginLockGuard guard(mLock);
   for (int i = 0; i < NParams(); ++i) editor->ShowParameterValue(i, mParams[i]->GetNormalized(), true);

@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "framework/plugin/HostIdentification.h"
+#include "framework/plugin/IEditorView.h"
 #include "framework/plugin/IMidiEvent.h"
 #include "framework/plugin/IParameter.h"
 #include "framework/plugin/IPluginLock.h"
 #include "framework/plugin/IStateChunk.h"
-
-class IGraphics;
 
 /// One legal (input count, output count) pair of the channel configuration string.
 struct IChannelLayout {
@@ -74,7 +73,7 @@ class IPluginBase {
   virtual void OnEditorResize(int width, int height) = 0;
   virtual void PrepareForHost() = 0;
   /// Takes ownership of the editor, shows it every parameter's value and lets it create its surfaces.
-  virtual void AttachEditor(IGraphics* editor);
+  virtual void AttachEditor(IEditorView* editor);
   /// Resizes every scratch buffer to n samples (zeroed). Sizes below 1 are refused.
   virtual void SetBlockSize(int n);
   virtual void SetLatency(int samples) { mLatency = samples; }
@@ -117,7 +116,10 @@ class IPluginBase {
   int GetVendorId() const { return mVendorId; }
   bool DoesStateChunks() const { return mDoesChunks; }
   bool IsInstrument() const { return mIsInstrument; }
-  IGraphics* GetGUI() const { return mGraphics.get(); }
+  /// The attached editor, or null.
+  IGraphics* GetGUI() const { return mGraphics ? mGraphics->Graphics() : nullptr; }
+  /// The attached editor as the plug-in and the host bindings see it, or null.
+  IEditorView* GetEditorView() const { return mGraphics.get(); }
   IPluginLock& Lock() { return mLock; }
 
   // ---- Programs and state ----
@@ -179,7 +181,7 @@ class IPluginBase {
   int mBlockSize = 0;
   int mLatency;
   std::vector<std::unique_ptr<IParameter>> mParams;
-  std::unique_ptr<IGraphics> mGraphics;
+  std::unique_ptr<IEditorView> mGraphics;
   std::vector<std::unique_ptr<IProgramSlot>> mPresets;
   int mCurrentPresetIdx = 0;
   std::vector<double*> mInData;

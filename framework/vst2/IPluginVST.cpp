@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/graphics/IGraphics.h"
 #include "framework/plugin/FixedText.h"
 #include "framework/plugin/Trace.h"
 
@@ -156,7 +155,7 @@ int IPluginVST::GetHostId() {
 }
 
 void IPluginVST::OnEditorResize(int width, int height) {
-  if (IGraphics* editor = GetGUI()) {
+  if (IEditorView* editor = GetEditorView()) {
     mEditorRect = ERect{0, 0, static_cast<int16_t>(editor->Height()), static_cast<int16_t>(editor->Width())};
     // An open editor changing size (a new zoom) asks the host to fit its window around it.
     if (editor->IsWindowOpen()) CallHost(audioMasterSizeWindow, width, height, nullptr, 0.0f);
@@ -176,7 +175,7 @@ void IPluginVST::PrepareForHost() {
   mAEffect.numOutputs = mOutputSpeakerArrangement.numChannels = NOutChannels();
 }
 
-void IPluginVST::AttachEditor(IGraphics* editor) {
+void IPluginVST::AttachEditor(IEditorView* editor) {
   if (!editor) return;
   IPluginBase::AttachEditor(editor);
   mAEffect.flags |= effFlagsHasEditor;
@@ -223,7 +222,7 @@ VstIntPtr VSTCALLBACK IPluginVST::VSTDispatcher(AEffect* effect, VstInt32 opcode
     // to come apart.
     plugin->mLock.Lock();
     QM_TRACE("IPluginVST::VSTDispatcher", "%d(%s):%d:%d", opcode, OpcodeName(opcode), index, (int)value);
-    if (IGraphics* editor = plugin->GetGUI()) editor->CloseWindow();
+    if (IEditorView* editor = plugin->GetEditorView()) editor->CloseWindow();
     plugin->mLock.Unlock();
     delete plugin;
     return 0;
@@ -300,21 +299,21 @@ VstIntPtr IPluginVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       if (value == 0) OnReset();
       return 0;
     case effEditGetRect:
-      if (ptr && GetGUI()) {
+      if (ptr && GetEditorView()) {
         *static_cast<ERect**>(ptr) = &mEditorRect;
         return 1;
       }
       return 0;
     case effEditOpen:
-      if (GetGUI() && GetGUI()->OpenWindow(ptr)) {
+      if (GetEditorView() && GetEditorView()->OpenWindow(ptr)) {
         OnEditorOpened();
         return 1;
       }
       return 0;
     case effEditClose:
-      if (GetGUI()) {
+      if (GetEditorView()) {
         OnEditorClosing();
-        GetGUI()->CloseWindow();
+        GetEditorView()->CloseWindow();
         return 1;
       }
       return 0;
@@ -487,7 +486,7 @@ void VSTCALLBACK IPluginVST::VSTSetParameter(AEffect* effect, VstInt32 index, fl
   IParameter* param = plugin->GetParam(index);
   if (!param) return;
   try {
-    if (IGraphics* editor = plugin->GetGUI()) editor->ShowParameterValue(index, value, true);
+    if (IEditorView* editor = plugin->GetEditorView()) editor->ShowParameterValue(index, value, true);
     param->SetFromNormalized(value);
     plugin->OnParameterChange(index);
   } catch (...) {

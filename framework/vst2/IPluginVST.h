@@ -25,7 +25,7 @@ class IPluginVST : public IPluginBase {
   int GetHostId() override;
   void OnEditorResize(int width, int height) override;
   void PrepareForHost() override;
-  void AttachEditor(IGraphics* editor) override;
+  void AttachEditor(IEditorView* editor) override;
   /// Stores the latency in the descriptor (initialDelay). A change after the host has the descriptor is
   /// announced with audioMasterIOChanged from the next call that comes from the host's user-interface side
   /// (a dispatcher call or the end of an editor gesture), never from the audio path.
