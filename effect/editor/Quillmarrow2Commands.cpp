@@ -1,9 +1,9 @@
 // The commands of the editor's buttons (-99 .. -88): their part in the panel and the parameters.
 #include "effect/editor/APList.h"
 #include "effect/editor/Quillmarrow2Editor.h"
-#include "framework/plugin/IPluginBase.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
+#include "framework/plugin/IPluginBase.h"
 
 namespace {
 
