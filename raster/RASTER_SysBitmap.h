@@ -7,7 +7,7 @@
 /// system text drawing and presenting work on the same pixels; elsewhere they are plain memory
 /// (presented by the window layer, e.g. with XPutImage) and DeviceContext() is null.
 /// Shrinking keeps the larger allocation (the row span stays the allocated width), so repeated
-/// resizes do not reallocate. The implementation is chosen per platform in CMake.
+/// resizes do not reallocate. The storage has a form per platform, chosen in CMake.
 class RASTER_SysBitmap : public RASTER_IBitmap {
  public:
   RASTER_SysBitmap(int width, int height);
@@ -23,6 +23,12 @@ class RASTER_SysBitmap : public RASTER_IBitmap {
   void* DeviceContext() override { return mDeviceContext; }
 
  private:
+  // The platform's storage for width x height pixels (both positive): sets mPixels (and the handles) or
+  // leaves them null when the system refuses.
+  void AllocateStorage(int width, int height);
+  // Frees the storage and nulls mPixels and the handles.
+  void ReleaseStorage();
+
   int mWidth = 0;
   int mHeight = 0;
   uint32_t* mPixels = nullptr;  // owned by the system bitmap (Windows) or by this object

@@ -5,47 +5,8 @@
 
 #include "raster/RASTER_SysBitmap.h"
 
-namespace {
-
-// Deselects and deletes the DIB section and its device context; the handles are null afterwards.
-void ReleaseSystemBitmap(void*& deviceContext, void*& systemBitmap, void*& previousObject) {
-  HDC dc = static_cast<HDC>(deviceContext);
-  if (dc && previousObject) SelectObject(dc, static_cast<HGDIOBJ>(previousObject));
-  if (systemBitmap) DeleteObject(static_cast<HGDIOBJ>(systemBitmap));
-  if (dc) DeleteDC(dc);
-  deviceContext = nullptr;
-  systemBitmap = nullptr;
-  previousObject = nullptr;
-}
-
-}  // namespace
-
-RASTER_SysBitmap::RASTER_SysBitmap(int width, int height) {
-  SetSize(width, height);
-}
-
-RASTER_SysBitmap::~RASTER_SysBitmap() {
-  ReleaseSystemBitmap(mDeviceContext, mSystemBitmap, mPreviousObject);
-}
-
-bool RASTER_SysBitmap::SetSize(int width, int height) {
-  if (width == mWidth && height == mHeight) return false;
-  mWidth = width;
-  mHeight = height;
-  if (width > 0 && height > 0 && width <= mAllocatedWidth && height <= mAllocatedHeight && mPixels)
-    return true;
-
-  ReleaseSystemBitmap(mDeviceContext, mSystemBitmap, mPreviousObject);
-  mPixels = nullptr;
-  mAllocatedWidth = 0;
-  mAllocatedHeight = 0;
-  if (width <= 0 || height <= 0) {
-    mWidth = 0;
-    mHeight = 0;
-    return false;
-  }
-
-  HDC dc = RASTER_BitmapBytes(width, height) > 0 ? CreateCompatibleDC(nullptr) : nullptr;
+void RASTER_SysBitmap::AllocateStorage(int width, int height) {
+  HDC dc = CreateCompatibleDC(nullptr);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -60,13 +21,20 @@ bool RASTER_SysBitmap::SetSize(int width, int height) {
     mSystemBitmap = bitmap;
     mPreviousObject = SelectObject(dc, bitmap);
     mPixels = static_cast<uint32_t*>(bits);
-    mAllocatedWidth = width;
-    mAllocatedHeight = height;
   } else {
     if (bitmap) DeleteObject(bitmap);
     if (dc) DeleteDC(dc);
-    mWidth = 0;
-    mHeight = 0;
   }
-  return true;
+}
+
+// Deselects and deletes the DIB section and its device context.
+void RASTER_SysBitmap::ReleaseStorage() {
+  HDC dc = static_cast<HDC>(mDeviceContext);
+  if (dc && mPreviousObject) SelectObject(dc, static_cast<HGDIOBJ>(mPreviousObject));
+  if (mSystemBitmap) DeleteObject(static_cast<HGDIOBJ>(mSystemBitmap));
+  if (dc) DeleteDC(dc);
+  mDeviceContext = nullptr;
+  mSystemBitmap = nullptr;
+  mPreviousObject = nullptr;
+  mPixels = nullptr;
 }

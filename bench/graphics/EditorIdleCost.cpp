@@ -102,13 +102,9 @@ int main(int argc, char** argv) {
   }
   void* library = dlopen(QM_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
   auto entry = library ? reinterpret_cast<VstPluginMainProc>(dlsym(library, "VSTPluginMain")) : nullptr;
-  AEffect* effect = entry ? entry(HostCallback) : nullptr;
-  if (!effect) {
-    std::fprintf(stderr, "editor_idle_cost: cannot load %s\n", QM_PLUGIN_PATH);
-    return 1;
-  }
   int width = 0, height = 0;
-  StartEffect(effect, width, height);
+  AEffect* effect = StartEffect(entry, width, height);
+  if (!effect) return 1;
 
   const Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, unsigned(width),
                                           unsigned(height), 0, 0, kHostColour);

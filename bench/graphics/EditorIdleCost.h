@@ -81,8 +81,14 @@ inline bool ParseArguments(int argc, char** argv, double& seconds, int& rounds) 
   return false;
 }
 
-/// Starts the effect as a host does; returns its editor's size through width and height.
-inline void StartEffect(AEffect* effect, int& width, int& height) {
+/// Creates the effect through its entry point (null when the module did not load) and starts it as a host
+/// does; returns its editor's size through width and height. Null, after saying so, when there is no effect.
+inline AEffect* StartEffect(VstPluginMainProc entry, int& width, int& height) {
+  AEffect* effect = entry ? entry(HostCallback) : nullptr;
+  if (!effect) {
+    std::fprintf(stderr, "editor_idle_cost: cannot load %s\n", QM_PLUGIN_PATH);
+    return nullptr;
+  }
   effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
   effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, float(kRate));
   effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0.0f);
@@ -91,6 +97,7 @@ inline void StartEffect(AEffect* effect, int& width, int& height) {
   effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f);
   width = rect ? rect->right - rect->left : 400;
   height = rect ? rect->bottom - rect->top : 300;
+  return effect;
 }
 
 /// With audio playing, rounds of: measure with the editor closed, open it (openAndTimeFirstPaint returns

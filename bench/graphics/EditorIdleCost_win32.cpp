@@ -108,13 +108,9 @@ int main(int argc, char** argv) {
   // Through void*: a FARPROC has no type of ours.
   void* entryAddress = library ? reinterpret_cast<void*>(GetProcAddress(library, "VSTPluginMain")) : nullptr;
   auto entry = reinterpret_cast<VstPluginMainProc>(entryAddress);
-  AEffect* effect = entry ? entry(HostCallback) : nullptr;
-  if (!effect) {
-    std::fprintf(stderr, "editor_idle_cost: cannot load %s\n", QM_PLUGIN_PATH);
-    return 1;
-  }
   int width = 0, height = 0;
-  StartEffect(effect, width, height);
+  AEffect* effect = StartEffect(entry, width, height);
+  if (!effect) return 1;
 
   WNDCLASSA hostClass = {};
   hostClass.lpfnWndProc = DefWindowProcA;

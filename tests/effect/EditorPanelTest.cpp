@@ -318,10 +318,9 @@ TEST(EditorCommands, TheGeneratorIsMt19937WithItsFirst37OutputsDropped) {
   EXPECT_EQ(Quillmarrow2RandomValue(0.0f, 1.0f), 0.95949244f);
 }
 
-#if defined(_WIN32)
-// Windows: the dump goes to "c:dumpfile.txt".
-TEST(EditorCommands, ShowInformationAppendsThePresetToTheDumpFile) {
-  std::remove("c:dumpfile.txt");
+// Shows the information panel twice and checks what the dump file at `path` then holds: the preset twice,
+// written without the limiter's parameter.
+void ExpectTwoPresetsDumpedTo(const std::filesystem::path& path) {
   {
     EditorPanelFixture f;
     f.plugin->OnParameterChange(kCmdShowInfoAndDump);
@@ -329,13 +328,20 @@ TEST(EditorCommands, ShowInformationAppendsThePresetToTheDumpFile) {
     f.plugin->OnParameterChange(kCmdShowInfoAndDump);
   }
   std::stringstream text;
-  text << std::ifstream("c:dumpfile.txt").rdbuf();
+  text << std::ifstream(path).rdbuf();
   size_t count = 0;
   for (size_t pos = text.str().find("MakePresetFromNamedParams"); pos != std::string::npos;
        pos = text.str().find("MakePresetFromNamedParams", pos + 1))
     ++count;
   EXPECT_EQ(count, 2u);
   EXPECT_EQ(text.str().find("kLimit"), std::string::npos);
+}
+
+#if defined(_WIN32)
+// Windows: the dump goes to "c:dumpfile.txt".
+TEST(EditorCommands, ShowInformationAppendsThePresetToTheDumpFile) {
+  std::remove("c:dumpfile.txt");
+  ExpectTwoPresetsDumpedTo("c:dumpfile.txt");
   std::remove("c:dumpfile.txt");
 }
 #else
@@ -346,21 +352,7 @@ TEST(EditorCommands, ShowInformationAppendsThePresetToTheDumpFile) {
   const char* oldHome = std::getenv("HOME");
   const std::string savedHome = oldHome ? oldHome : "";
   setenv("HOME", home.c_str(), 1);
-  {
-    EditorPanelFixture f;
-    f.plugin->OnParameterChange(kCmdShowInfoAndDump);
-    EXPECT_FALSE(f.Control(kInfoPanelControl)->IsHidden());
-    f.plugin->OnParameterChange(kCmdShowInfoAndDump);
-  }
-  std::ifstream file(home / "dumpfile.txt");
-  std::stringstream text;
-  text << file.rdbuf();
-  size_t count = 0;
-  for (size_t pos = text.str().find("MakePresetFromNamedParams"); pos != std::string::npos;
-       pos = text.str().find("MakePresetFromNamedParams", pos + 1))
-    ++count;
-  EXPECT_EQ(count, 2u);
-  EXPECT_EQ(text.str().find("kLimit"), std::string::npos);
+  ExpectTwoPresetsDumpedTo(home / "dumpfile.txt");
   // No home folder: nothing is written and nothing fails.
   unsetenv("HOME");
   {
