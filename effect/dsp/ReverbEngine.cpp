@@ -47,74 +47,80 @@ ReverbEngine::ReverbEngine() {
 }
 
 void ReverbEngine::Initialise(float sampleRate, float maxCombSeconds) {
-  // All storage first: when the system has no room, this throws and the engine stays as it was.
   const int combMax = static_cast<int>(static_cast<float>(static_cast<int>(sampleRate)) * maxCombSeconds);
   const int maxSpreadOffset =
       static_cast<int>(static_cast<float>(kMaxReferenceSpreadOffset) * (sampleRate / kReferenceRate));
-  const auto floats = [](int count) { return static_cast<size_t>(std::max(count, 1)); };
-  ZeroedStorage combStorage[kNumCombs], leftAllpassStorage[kNumAllpasses], rightAllpassStorage[kNumAllpasses];
-  for (ZeroedStorage& storage : combStorage) storage = ZeroedStorage(floats(combMax));
-  // The pre-delay never runs beyond its maximum (its length stays below it once set).
-  ZeroedStorage preDelayStorage(floats(combMax / 10));
-  for (int k = 0; k < kNumAllpasses; ++k) {
-    leftAllpassStorage[k] = ZeroedStorage(floats(combMax / 40));
-    rightAllpassStorage[k] = ZeroedStorage(floats(combMax / 40));
-  }
-  // The spread ring reaches index offset + 4 at the most.
-  ZeroedStorage spreadStorage(floats(maxSpreadOffset + 100));
+  // All storage first: when the system has no room, this throws and the engine stays as it was.
+  LineStorage storage = AllocateLines(combMax, maxSpreadOffset);
 
   mSampleRate = sampleRate;
   mRateScale = sampleRate / kReferenceRate;
   mMaxSpreadOffset = maxSpreadOffset;
+  mCombMax = combMax;
+  mReferenceCombMax = static_cast<int>(kReferenceRate * maxCombSeconds);
+  mPreMax = mCombMax / 10;
+  mAllpassMax = mCombMax / 40;
 
   // The bass cut keeps its frequency in Hz: 0.00375 of the reference rate, 165.375 Hz.
   mBassCut = BassCutFilter();
   mBassCut.SetSampleRate(sampleRate);
   mBassCut.SetDamping(1.0f);
   mBassCut.SetCutoff(static_cast<float>(static_cast<double>(kReferenceRate * 0.25f) * 0.015));
-
-  mCombMax = combMax;
-  mReferenceCombMax = static_cast<int>(kReferenceRate * maxCombSeconds);
-  mPreMax = mCombMax / 10;
-  mAllpassMax = mCombMax / 40;
-
   mGateDetector.SetLimit(static_cast<int>(kGateSamples * mRateScale + 0.5f));
   mGateDetector.Clear();
-  std::fill(std::begin(mCombPositions), std::end(mCombPositions), 0.5f);
-  mRightAllpassOffset = 0.001f;
 
+  AttachLines(std::move(storage));
+  ResetSettings();
+  MuteAll();
+}
+
+ReverbEngine::LineStorage ReverbEngine::AllocateLines(int combMax, int maxSpreadOffset) {
+  const auto floats = [](int count) { return static_cast<size_t>(std::max(count, 1)); };
+  LineStorage storage;
+  for (ZeroedStorage& comb : storage.combs) comb = ZeroedStorage(floats(combMax));
+  // The pre-delay never runs beyond its maximum (its length stays below it once set).
+  storage.preDelay = ZeroedStorage(floats(combMax / 10));
+  for (int k = 0; k < kNumAllpasses; ++k) {
+    storage.leftAllpasses[k] = ZeroedStorage(floats(combMax / 40));
+    storage.rightAllpasses[k] = ZeroedStorage(floats(combMax / 40));
+  }
+  // The spread ring reaches index offset + 4 at the most.
+  storage.spread = ZeroedStorage(floats(maxSpreadOffset + 100));
+  return storage;
+}
+
+void ReverbEngine::AttachLines(LineStorage&& storage) {
   // Fresh storage is zero and not yet backed by memory; lines reach only as far as they run.
+  mStorage = std::move(storage);
   for (int i = 0; i < kNumCombs; ++i) {
-    mCombStorage[i] = std::move(combStorage[i]);
     mCombs[i] = CombFilter();
-    mCombs[i].storage = mCombStorage[i].data();
+    mCombs[i].storage = mStorage.combs[i].data();
     mCombReferenceLengths[i] = 0;
     mCombExtent[i] = 0;
   }
-  mPreDelayStorage = std::move(preDelayStorage);
   mPreDelay = PreDelayLine();
-  mPreDelay.storage = mPreDelayStorage.data();
+  mPreDelay.storage = mStorage.preDelay.data();
   mPreDelay.length = mPreMax;
   for (int k = 0; k < kNumAllpasses; ++k) {
-    mLeftAllpassStorage[k] = std::move(leftAllpassStorage[k]);
-    mRightAllpassStorage[k] = std::move(rightAllpassStorage[k]);
     mLeftAllpasses[k] = AllpassFilter();
     mRightAllpasses[k] = AllpassFilter();
-    mLeftAllpasses[k].storage = mLeftAllpassStorage[k].data();
-    mRightAllpasses[k].storage = mRightAllpassStorage[k].data();
+    mLeftAllpasses[k].storage = mStorage.leftAllpasses[k].data();
+    mRightAllpasses[k].storage = mStorage.rightAllpasses[k].data();
     mLeftAllpasses[k].feedback = 0.5f;
     mRightAllpasses[k].feedback = 0.5f;
     mLeftAllpassExtent[k] = 0;
     mRightAllpassExtent[k] = 0;
   }
-  mSpreadStorage = std::move(spreadStorage);
-  mSpread = mSpreadStorage.data();
+  mSpread = mStorage.spread.data();
   mSpreadExtent = 0;
+}
 
+void ReverbEngine::ResetSettings() {
+  std::fill(std::begin(mCombPositions), std::end(mCombPositions), 0.5f);
+  mRightAllpassOffset = 0.001f;
   mRoomTime = 0.5f;
   mDamp = 0.2f;
   UpdateCombFilters();
-
   mActiveCombs = kNumCombs;
   mActiveAllpasses = kNumAllpasses;
   mInputGain = 1.0f;
@@ -123,7 +129,6 @@ void ReverbEngine::Initialise(float sampleRate, float maxCombSeconds) {
   mSpreadLength = mSpreadWrite + 4;
   mSpreadRead = 0;
   mExtentsStale = true;
-  MuteAll();
 }
 
 void ReverbEngine::ClearWritten(float* storage, int& extent) {

@@ -78,6 +78,21 @@ class ReverbEngine {
   // Frames processed per pass of the block path.
   static constexpr int kChunk = 256;
 
+  // Every line's storage at one rate.
+  struct LineStorage {
+    ZeroedStorage combs[kNumCombs];
+    ZeroedStorage preDelay;
+    ZeroedStorage leftAllpasses[kNumAllpasses];
+    ZeroedStorage rightAllpasses[kNumAllpasses];
+    ZeroedStorage spread;
+  };
+  /// Zeroed storage for lines of at most these lengths (throws std::bad_alloc when there is no room).
+  static LineStorage AllocateLines(int combMax, int maxSpreadOffset);
+  /// Hands the lines their storage, every line empty and at rest.
+  void AttachLines(LineStorage&& storage);
+  /// The settings a freshly initialised engine starts from.
+  void ResetSettings();
+
   bool AtReferenceRate() const { return mRateScale == 1.0f; }
   /// A length in samples at the reference rate, in samples at this rate (rounded to the nearest).
   int ScaledLength(int referenceLength) const;
@@ -114,7 +129,7 @@ class ReverbEngine {
   float mRoomTime = 0.5f;
   float mCombScale = 0.1f;
   float mCombMin = 8.82f;
-  float* mSpread = nullptr;  // the ring: indices 0 .. spread length, inside mSpreadStorage
+  float* mSpread = nullptr;  // the ring: indices 0 .. spread length, inside mStorage.spread
   float mSizeMultiplier = 0.3f;
   bool mEnabled = true;
   bool mBassCutOn = true;
@@ -136,12 +151,8 @@ class ReverbEngine {
   CombFilter mCombs[kNumCombs];
   AllpassFilter mLeftAllpasses[kNumAllpasses];
   AllpassFilter mRightAllpasses[kNumAllpasses];
-  ZeroedStorage mCombStorage[kNumCombs];
   float mCombPositions[kNumCombs];
-  ZeroedStorage mPreDelayStorage;
-  ZeroedStorage mLeftAllpassStorage[kNumAllpasses];
-  ZeroedStorage mRightAllpassStorage[kNumAllpasses];
-  ZeroedStorage mSpreadStorage;
+  LineStorage mStorage;
 
   // How many leading floats of each storage may be non-zero (everything beyond is zero).
   int mCombExtent[kNumCombs] = {};
