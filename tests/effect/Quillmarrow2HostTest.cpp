@@ -216,28 +216,28 @@ TEST_F(Quillmarrow2Host, FloatAndDoublePathsAgree) {
   AEffect* other = Open(library->Symbol<EntryPoint>("VSTPluginMain"));
   ASSERT_NE(other, nullptr);
   ASSERT_NE(other->processDoubleReplacing, nullptr);
-  std::vector<float> fl(512), fr(512), fol(512), for_(512);
-  std::vector<double> dl(512), dr(512), dol(512), dor(512);
+  std::vector<float> floatInL(512), floatInR(512), floatOutL(512), floatOutR(512);
+  std::vector<double> doubleInL(512), doubleInR(512), doubleOutL(512), doubleOutR(512);
   unsigned seed = 1;
   for (int block = 0; block < 40; ++block) {
     for (int i = 0; i < 512; ++i) {
       seed = seed * 1664525u + 1013904223u;
       const float v =
           block < 10 ? static_cast<float>(static_cast<int>(seed >> 9) - (1 << 22)) / (1 << 22) : 0.0f;
-      fl[i] = v;
-      fr[i] = -0.5f * v;
-      dl[i] = fl[i];
-      dr[i] = fr[i];
+      floatInL[i] = v;
+      floatInR[i] = -0.5f * v;
+      doubleInL[i] = floatInL[i];
+      doubleInR[i] = floatInR[i];
     }
-    float* fin[2] = {fl.data(), fr.data()};
-    float* fout[2] = {fol.data(), for_.data()};
-    double* din[2] = {dl.data(), dr.data()};
-    double* dout[2] = {dol.data(), dor.data()};
+    float* fin[2] = {floatInL.data(), floatInR.data()};
+    float* fout[2] = {floatOutL.data(), floatOutR.data()};
+    double* din[2] = {doubleInL.data(), doubleInR.data()};
+    double* dout[2] = {doubleOutL.data(), doubleOutR.data()};
     effect->processReplacing(effect, fin, fout, 512);
     other->processDoubleReplacing(other, din, dout, 512);
     for (int i = 0; i < 512; ++i) {
-      ASSERT_EQ(fol[i], static_cast<float>(dol[i])) << block << ":" << i;
-      ASSERT_EQ(for_[i], static_cast<float>(dor[i])) << block << ":" << i;
+      ASSERT_EQ(floatOutL[i], static_cast<float>(doubleOutL[i])) << block << ":" << i;
+      ASSERT_EQ(floatOutR[i], static_cast<float>(doubleOutR[i])) << block << ":" << i;
     }
   }
   other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
