@@ -128,7 +128,9 @@ void IPluginBase::AttachEditor(IEditorView* editor) {
 
 void IPluginBase::SetBlockSize(int n) {
   // A zero or negative block size would leave no room to process in; hosts that send one keep the old size.
-  if (n == mBlockSize || n < 1) return;
+  if (n < 1) return;
+  n = std::min(n, kMaxBlockSize);
+  if (n == mBlockSize) return;
   // Allocate everything first so a failed allocation leaves every buffer as it was.
   std::vector<std::vector<double>> inBuffers(mInChannels.size()), outBuffers(mOutChannels.size());
   for (auto& buffer : inBuffers) buffer.assign(static_cast<size_t>(n), 0.0);

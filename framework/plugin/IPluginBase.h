@@ -74,8 +74,12 @@ class IPluginBase {
   virtual void PrepareForHost() = 0;
   /// Takes ownership of the editor, shows it every parameter's value and lets it create its surfaces.
   virtual void AttachEditor(IEditorView* editor);
-  /// Resizes every scratch buffer to n samples (zeroed). Sizes below 1 are refused.
+  /// Resizes every scratch buffer to n samples (zeroed). Sizes below 1 are refused; sizes above
+  /// kMaxBlockSize are held to it (the processing entries serve longer calls in slices).
   virtual void SetBlockSize(int n);
+  /// The largest block the scratch buffers are sized for: a host's huge or garbage block size must not
+  /// claim gigabytes of memory.
+  static constexpr int kMaxBlockSize = 65536;
   virtual void SetLatency(int samples) { mLatency = samples; }
   virtual bool SendMidiEvent(const IMidiEvent* event) = 0;
   virtual bool SendMidiEvents(const std::vector<IMidiEvent>& events) = 0;

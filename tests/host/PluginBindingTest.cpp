@@ -2,6 +2,7 @@
 // its descriptor, as a host does; a recording host callback observes what the plug-in reports.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -493,6 +494,17 @@ TEST_F(PluginBindingTest, MoreFramesThanTheBlockSizeAreServedInSlices) {
   EXPECT_EQ(out[1][n - 1], 0.25f);
   Process(0, in, out);
   Process(-4, in, out);
+
+  // A huge block size (garbage from a host, or a fuzzer's) claims no gigabytes: the scratch buffers stop
+  // at 65536 frames and a longer call is served in slices of that.
+  Dispatch(effSetBlockSize, 0, 1 << 29);
+  Dispatch(effSetBlockSizeAndSampleRate, 0, INT_MAX, nullptr, 44100.0f);
+  const int longCall = 70000;
+  std::vector<std::vector<float>> longIn(2, std::vector<float>(longCall, 0.5f)),
+      longOut(2, std::vector<float>(longCall, 3.0f));
+  Process(longCall, longIn, longOut);
+  for (int i = 0; i < longCall; ++i) ASSERT_EQ(longOut[0][i], 0.25f) << i;
+  EXPECT_EQ(largest(effect), 65536);
 }
 
 TEST_F(PluginBindingTest, TimeQueriesFollowTheHostAnswer) {
