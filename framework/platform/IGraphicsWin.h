@@ -41,7 +41,8 @@ class IGraphicsWin : public IGraphicsRaster, public IWindowEvents {
   void Resize(int w, int h) override;
   void PromptTextEntry(IControl* control, IParameter* param) override;
   void PromptPopupMenu(IControl* control, IParameter* param, int itemsPerColumn) override;
-  int DesktopScalePercent() override { return mWindow ? mWindowSystem->DesktopScalePercent(mWindow) : 100; }
+  /// The desktop's zoom for the open window, or for the whole desktop before one is open.
+  int DesktopScalePercent() override { return mWindowSystem->DesktopScalePercent(mWindow); }
   void GetHostPath(std::string& path) override;
   void GetPluginPath(std::string& path) override;
   void AskForFile(std::string& fileName, int action, const char* dir = nullptr,

@@ -170,7 +170,8 @@ class IWindowSystem {
   /// Opens url with the shell's "open" action; true on success.
   virtual bool OpenUrl(const char* url) = 0;
 
-  /// The zoom, in percent, the desktop asks of the window's contents (100: one pixel per pixel).
+  /// The zoom, in percent, the desktop asks of the window's contents (100: one pixel per pixel); with a
+  /// null window, what the desktop as a whole asks (before a window exists).
   virtual int DesktopScalePercent(WindowHandle /*window*/) { return 100; }
 
   // Module paths: full file names.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A Windows desktop at 150 % and at 200 % (Wine's LogPixels at 144 and 192 dpi): vsthost's editor command
-# opens the plug-in's editor, which reads its window's DPI and grows to 600 x 450 and 800 x 600, asks the
-# host to follow, and a click at the 100 % place lands on the same control (the first comb slider).
+# opens the plug-in's editor, which reports 600 x 450 and 800 x 600 before it opens (the desktop's DPI) and
+# opens at that size, and a click at the 100 % place lands on the same control (the first comb slider).
 # desktop-dpi.sh WINE VSTHOST_EXE PLUGIN_DLL. In a Wine prefix of its own (the setting is per user and
 # would change every other Windows test's desktop); skipped (77) without xvfb-run.
 set -u
@@ -31,7 +31,7 @@ for case in "144 600 450" "192 800 600"; do
   shot="$shot_dir/editor-$dpi.png"
   output=$(xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
     "$wine" "$vsthost" editor "$plugin" --click 121,51 --screenshot "$shot" 2>/dev/null | tr -d '\r')
-  expected_start=$'editor: 400 x 300\neditor resized: '"$width x $height"$'\nbegin-edit 0\nautomate 0 '
+  expected_start="editor: $width x $height"$'\nbegin-edit 0\nautomate 0 '
   if [[ "$output" != "$expected_start"* || "$output" != *$'end-edit 0\nscreenshot: '* ]]; then
     echo "FAIL at $dpi dpi: vsthost printed:"$'\n'"$output"
     failed=1

@@ -818,9 +818,9 @@ TEST(VsthostEditor, ClicksAndScreenshotsTheEditor) {
   EXPECT_EQ(Differences(pixels, expected), 0);
 }
 
-// A desktop at 2x (GDK_SCALE): the editor opens at 200 %, asks the host for 800 x 600, and a click lands
-// where it does at 100 %.
-TEST(VsthostEditor, OpensAtTheDesktopsZoomAndTheWindowFollows) {
+// A desktop at 2x (GDK_SCALE): the editor reports 800 x 600 before it opens (hosts size their window from
+// that), opens at 200 %, and a click lands where it does at 100 %.
+TEST(VsthostEditor, OpensAtTheDesktopsZoom) {
   if (gDisplayName.empty()) GTEST_SKIP() << "no Xvfb";
   float value = 0.0f;
   const std::vector<uint32_t> expected = Headless(
@@ -838,8 +838,8 @@ TEST(VsthostEditor, OpensAtTheDesktopsZoomAndTheWindowFollows) {
   ASSERT_EQ(zoomed.status, 0) << zoomed.output;
   char automate[64];
   std::snprintf(automate, sizeof automate, "automate 0 %.6f\n", double(value));
-  EXPECT_EQ(zoomed.output, std::string("editor: 400 x 300\neditor resized: 800 x 600\nbegin-edit 0\n") +
-                               automate + "end-edit 0\nscreenshot: " + shot + "\n");
+  EXPECT_EQ(zoomed.output, std::string("editor: 800 x 600\nbegin-edit 0\n") + automate +
+                               "end-edit 0\nscreenshot: " + shot + "\n");
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   ASSERT_TRUE(ReadPngFile(shot, pixels, w, h));

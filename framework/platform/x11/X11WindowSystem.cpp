@@ -112,9 +112,16 @@ int X11DesktopScalePercent(const char* gdkScale, const char* xftDpi) {
 }
 
 int X11WindowSystem::DesktopScalePercent(WindowHandle window) {
+  const char* gdkScale = std::getenv("GDK_SCALE");
   X11EditorWindow* w = Find(window);
-  const char* dpi = w && !w->Gone() ? XGetDefault(w->GetDisplay(), "Xft", "dpi") : nullptr;
-  return X11DesktopScalePercent(std::getenv("GDK_SCALE"), dpi);
+  if (w && !w->Gone()) return X11DesktopScalePercent(gdkScale, XGetDefault(w->GetDisplay(), "Xft", "dpi"));
+  if (gdkScale || window) return X11DesktopScalePercent(gdkScale, nullptr);
+  // No window yet: the default display's resources (none without a display, e.g. in a headless scan).
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 100;
+  const int percent = X11DesktopScalePercent(nullptr, XGetDefault(display, "Xft", "dpi"));
+  XCloseDisplay(display);
+  return percent;
 }
 
 IBounds X11WindowSystem::GetWindowScreenRect(WindowHandle window) {

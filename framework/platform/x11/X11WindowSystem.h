@@ -72,7 +72,8 @@ class X11WindowSystem : public IWindowSystem {
   /// Starts xdg-open on url, detached.
   bool OpenUrl(const char* url) override;
 
-  /// GDK_SCALE when set, else the Xft.dpi resource of the window's display against 96 dpi.
+  /// GDK_SCALE when set, else the Xft.dpi resource of the window's display (of the default display when
+  /// window is null) against 96 dpi.
   int DesktopScalePercent(WindowHandle window) override;
 
   std::string HostExecutableFileName() override;
