@@ -59,16 +59,11 @@ Quillmarrow2::Quillmarrow2(audioMasterCallback host)
   DefineQuillmarrow2Params(*this);
   MakeQuillmarrow2FactoryPresets(*this);
   FillDefaultPresets(DefaultPresetName, kNumPrograms);
-  // The images are compiled into this module; the editor finds them through it. It opens at the zoom last
-  // chosen in this process, else at the desktop's, so that the size a host asks for before opening is
-  // already right (not every host follows a later size request).
-  const int chosen = Quillmarrow2ChosenScale();
-  IGraphics* editor = MakeQuillmarrow2Editor(*this, const_cast<void*>(QM_ImageResources()),
-                                             {&mLeftMeter, &mRightMeter}, chosen ? chosen : 100);
-  if (!chosen && editor) {
-    ZoomQuillmarrow2Editor(*this, {&mLeftMeter, &mRightMeter},
-                           NearestPanelScale(editor->DesktopScalePercent()), false);
-  }
+  // The images are compiled into this module; the editor finds them through it. It is made at the zoom it
+  // will open at, so that the size a host reads before opening is already right (not every host follows a
+  // later size request).
+  MakeQuillmarrow2Editor(*this, const_cast<void*>(QM_ImageResources()), {&mLeftMeter, &mRightMeter},
+                         Quillmarrow2StartScale());
 
   ConfigureForSampleRate(static_cast<float>(GetSampleRate()));
   mLimiterOn = true;

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "effect/editor/APList.h"
 #include "effect/Quillmarrow2Params.h"
+#include "effect/editor/APList.h"
 #include "framework/graphics/IBitmapControls.h"
 #include "framework/graphics/IFaderControl.h"
 #include "framework/graphics/IKnobControls.h"
 #include "framework/platform/IGraphicsWin.h"
+#include "framework/platform/Platform.h"
 #include "framework/plugin/IPluginBase.h"
 
 namespace {
@@ -170,6 +171,13 @@ int Quillmarrow2ChosenScale() {
 
 void Quillmarrow2ForgetChosenScale() {
   gChosenScale.store(0);
+}
+
+int Quillmarrow2StartScale() {
+  if (const int chosen = gChosenScale.load()) return chosen;
+  // Once per process: on X11 the question costs a display connection.
+  static const int desktop = NearestPanelScale(CreatePlatformWindowSystem()->DesktopScalePercent(nullptr));
+  return desktop;
 }
 
 IGraphics* MakeQuillmarrow2Editor(IPluginBase& plugin, void* moduleInstance, const PanelMeterLevels& meters,

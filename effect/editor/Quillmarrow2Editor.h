@@ -37,6 +37,9 @@ void RunQuillmarrow2EditorCommand(IPluginBase& plugin, int command);
 int Quillmarrow2ChosenScale();
 /// Forgets the choice, as in a new process (tests).
 void Quillmarrow2ForgetChosenScale();
+/// The zoom a new editor is made at: the one last chosen, else the one the desktop asks for before any
+/// window exists (asked once per process; an open window asks again for its own).
+int Quillmarrow2StartScale();
 
 /// Whether percent is one of kPanelScales, and the one of them nearest to percent.
 bool IsPanelScale(int percent);

@@ -41,8 +41,7 @@ class IGraphicsWin : public IGraphicsRaster, public IWindowEvents {
   void Resize(int w, int h) override;
   void PromptTextEntry(IControl* control, IParameter* param) override;
   void PromptPopupMenu(IControl* control, IParameter* param, int itemsPerColumn) override;
-  /// The desktop's zoom for the open window, or for the whole desktop before one is open.
-  int DesktopScalePercent() override { return mWindowSystem->DesktopScalePercent(mWindow); }
+  int DesktopScalePercent() override { return mWindow ? mWindowSystem->DesktopScalePercent(mWindow) : 100; }
   void GetHostPath(std::string& path) override;
   void GetPluginPath(std::string& path) override;
   void AskForFile(std::string& fileName, int action, const char* dir = nullptr,
