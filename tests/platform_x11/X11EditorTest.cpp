@@ -793,60 +793,48 @@ ToolRun RunVsthost(const std::string& arguments) {
   return run;
 }
 
-TEST(VsthostEditor, ClicksAndScreenshotsTheEditor) {
-  if (gDisplayName.empty()) GTEST_SKIP() << "no Xvfb";
+// vsthost's editor command in a real X11 window, on a desktop at scalePercent (GDK_SCALE for 200): the
+// editor reports its zoomed size before it opens (hosts size their window from that), a click at (x, y)
+// automates what the same click does on the headless panel, and the screenshot is that panel.
+void ExpectVsthostEditorRun(int x, int y, int scalePercent) {
   float value = 0.0f;
-  const std::vector<uint32_t> expected = Headless([&](EditorPanelFixture& f) {
-    f.Click(60, 25);
-    value = float(f.Normalized(0));
-  });
-  const std::string shot = "vsthost_editor_click.png";
+  const std::vector<uint32_t> expected = Headless(
+      [&](EditorPanelFixture& f) {
+        f.Click(x, y);
+        value = float(f.Normalized(0));
+      },
+      scalePercent);
+  const std::string shot = "vsthost_editor_" + std::to_string(scalePercent) + ".png";
   std::remove(shot.c_str());
-  const ToolRun run =
-      RunVsthost(std::string("editor ") + QM_PLUGIN_PATH + " --click 60,25 --screenshot " + shot);
+  if (scalePercent != 100) setenv("GDK_SCALE", std::to_string(scalePercent / 100).c_str(), 1);
+  const ToolRun run = RunVsthost(std::string("editor ") + QM_PLUGIN_PATH + " --click " + std::to_string(x) +
+                                 "," + std::to_string(y) + " --screenshot " + shot);
+  unsetenv("GDK_SCALE");
   ASSERT_EQ(run.status, 0) << run.output;
-  char automate[64];
-  std::snprintf(automate, sizeof automate, "automate 0 %.6f\n", double(value));
-  EXPECT_EQ(run.output, std::string("editor: 400 x 300\nbegin-edit 0\n") + automate +
-                            "end-edit 0\nscreenshot: " + shot + "\n");
+  const int width = kWidth * scalePercent / 100, height = kHeight * scalePercent / 100;
+  char expectedOutput[160];
+  std::snprintf(expectedOutput, sizeof expectedOutput,
+                "editor: %d x %d\nbegin-edit 0\nautomate 0 %.6f\nend-edit 0\nscreenshot: %s\n", width, height,
+                double(value), shot.c_str());
+  EXPECT_EQ(run.output, expectedOutput);
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   ASSERT_TRUE(ReadPngFile(shot, pixels, w, h));
-  ASSERT_EQ(w, kWidth);
-  ASSERT_EQ(h, kHeight);
+  ASSERT_EQ(w, width);
+  ASSERT_EQ(h, height);
   for (uint32_t& p : pixels) p &= 0xFFFFFF;
   EXPECT_EQ(Differences(pixels, expected), 0);
 }
 
-// A desktop at 2x (GDK_SCALE): the editor reports 800 x 600 before it opens (hosts size their window from
-// that), opens at 200 %, and a click lands where it does at 100 %.
+TEST(VsthostEditor, ClicksAndScreenshotsTheEditor) {
+  if (gDisplayName.empty()) GTEST_SKIP() << "no Xvfb";
+  ExpectVsthostEditorRun(60, 25, 100);
+}
+
+// A desktop at 2x: the editor opens at 200 % and a click lands where it does at 100 %.
 TEST(VsthostEditor, OpensAtTheDesktopsZoom) {
   if (gDisplayName.empty()) GTEST_SKIP() << "no Xvfb";
-  float value = 0.0f;
-  const std::vector<uint32_t> expected = Headless(
-      [&](EditorPanelFixture& f) {
-        f.Click(121, 51);
-        value = float(f.Normalized(0));
-      },
-      200);
-  const std::string shot = "vsthost_editor_zoomed.png";
-  std::remove(shot.c_str());
-  setenv("GDK_SCALE", "2", 1);
-  const ToolRun zoomed =
-      RunVsthost(std::string("editor ") + QM_PLUGIN_PATH + " --click 121,51 --screenshot " + shot);
-  unsetenv("GDK_SCALE");
-  ASSERT_EQ(zoomed.status, 0) << zoomed.output;
-  char automate[64];
-  std::snprintf(automate, sizeof automate, "automate 0 %.6f\n", double(value));
-  EXPECT_EQ(zoomed.output, std::string("editor: 800 x 600\nbegin-edit 0\n") + automate +
-                               "end-edit 0\nscreenshot: " + shot + "\n");
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  ASSERT_TRUE(ReadPngFile(shot, pixels, w, h));
-  ASSERT_EQ(w, 800);
-  ASSERT_EQ(h, 600);
-  for (uint32_t& p : pixels) p &= 0xFFFFFF;
-  EXPECT_EQ(Differences(pixels, expected), 0);
+  ExpectVsthostEditorRun(121, 51, 200);
   EditorPanelFixture reset(100);
 }
 
